@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the Qt and network tests, the real
+# program under Xvfb, the Windows backends under Wine, and the whole suite
+# again with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    fi
+}
+
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -DTW_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+    with_display ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_WIN32_TESTS=OFF
+echo "All tests passed."

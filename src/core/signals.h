@@ -1,0 +1,59 @@
+#pragma once
+// The one channel between the settings dialog and the ticker. Pages save
+// to the user data file first and then emit here; the ticker's slots act.
+
+#include <QColor>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// Stock or futures codes as applied on a page (or restored from the file).
+struct SymbolSettings {
+    QStringList symbol;  // 1 to 4 distinct, trimmed codes in field order
+    int interval = 0;    // milliseconds
+    int mode = 1;        // 1, 2 or 3
+};
+
+struct MonitorRule {
+    std::optional<double> up;    // absent when the field is empty
+    std::optional<double> down;
+    bool price = true;           // false: compare the percent change
+    bool trigger = false;        // set by the ticker once the rule fired
+};
+
+struct MonitorSettings {
+    bool enable = false;
+    std::array<MonitorRule, 4> monitor_data;  // one per stock code position
+};
+
+struct MonitorAlert {
+    int index = 0;      // rule position 0 to 3
+    QString direction;  // "UP" or "DOWN"
+};
+
+Q_DECLARE_METATYPE(SymbolSettings)
+Q_DECLARE_METATYPE(MonitorSettings)
+Q_DECLARE_METATYPE(MonitorAlert)
+
+class BaseSignal : public QObject {
+    Q_OBJECT
+public:
+    explicit BaseSignal(QObject* parent = nullptr);
+
+signals:
+    void signal_symbol(SymbolSettings settings);
+    void signal_futures(SymbolSettings settings);
+    void signal_background_color(QColor color);
+    // Emitted on the hotkey thread; queued to the GUI thread.
+    void signal_shortcut_key(int action);
+    void signal_shortcut_key_update();
+    void signal_setting_close();
+    void signal_msg_status();
+    void signal_msg_futures_status();
+    void signal_check_tags(QStringList tags);
+    void signal_monitor_data(MonitorSettings settings);
+    void signal_monitor_msg(MonitorAlert alert);
+};

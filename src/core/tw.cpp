@@ -1,0 +1,233 @@
+#include "core/tw.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "core/endpoints.h"
+#include "lib/config.h"
+#include "lib/stdout_log.h"
+
+const QString TidewickApp::up = "color: rgb(170, 0, 0);";
+const QString TidewickApp::down = "color: rgb(0, 170, 0);";
+const QString TidewickApp::light = "color: rgb(238, 238, 238);";
+const QString TidewickApp::dark = "color: rgb(0, 0, 0);";
+
+namespace {
+
+const int kSingleWidth = 55;
+const int kDoubleWidth = 110;
+const char kDefaultBackground[] = "#101010";
+
+void set_label_font(QLabel* label) {
+    QFont font = label->font();
+    font.setPointSize(10);
+    label->setFont(font);
+}
+
+}  // namespace
+
+TidewickApp::TidewickApp() {
+    setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    init_attribute();
+    start_run();
+    init_ui();
+
+    time = new QTimer(this);
+    time->setInterval(5000);
+    time_futures = new QTimer(this);
+    time_futures->setInterval(5000);
+    time_start = new QTimer(this);
+    time_start->start(60000);
+    time_polling = new QTimer(this);
+    time_polling->setInterval(1000);
+    time_polling_futures = new QTimer(this);
+    time_polling_futures->setInterval(1000);
+    timer_set_taskbar(200);
+    time_monitor = new QTimer(this);
+    time_monitor->setInterval(1000);
+
+    tray_icon();
+    init_action();
+    init_shortcut_key();
+    init_auto_run();
+}
+
+TidewickApp::~TidewickApp() = default;
+
+QString TidewickApp::style_for_background(const QColor& color) {
+    const QString name = color.name();
+    return name == "#eeeeee" || name == "#c7c8c7" ? dark : light;
+}
+
+int TidewickApp::ticker_width() const {
+    return symbol_is_enable && futures_is_enable ? kDoubleWidth : kSingleWidth;
+}
+
+void TidewickApp::init_attribute() {
+    data_source = "SNOWBALL";
+    setting_is_active_window = false;
+    start_status = true;
+    start_status_futures = true;
+    default_style = light;
+    down_style = down;
+    polling_status = 1;
+    polling_status_futures = 1;
+    background_button = true;
+    monitor_button = false;
+    msg_status = true;
+    msg_futures_status = true;
+    check_update_status = false;
+    symbol_is_enable = false;
+    futures_is_enable = false;
+    double_ = false;
+    base_signal = new BaseSignal(this);
+    user_data_path = ::user_data_path();
+    ensure_user_data_file(user_data_path);
+
+    const Endpoints endpoints = load_endpoints(user_data_path);
+    snowball = std::make_unique<Snowball>(endpoints.snowball_web, endpoints.snowball_api);
+    sina_js = std::make_unique<SinaJs>(endpoints.sina_hq, endpoints.sina_w);
+}
+
+void TidewickApp::init_ui() {
+    set_label_font(label_value);
+    set_label_font(label_rate);
+    set_taskbar();
+    config = read_user_data(user_data_path).value_or(Ini());
+
+    QColor color(config.value_or("background_color", "color", kDefaultBackground));
+    if (!color.isValid()) color = QColor(kDefaultBackground);
+    apply_background(color);
+    data_source = config.value_or("data_source", "source", data_source);
+}
+
+void TidewickApp::apply_background(const QColor& color) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color);
+    setPalette(palette);
+    default_style = style_for_background(color);
+    label_value->setStyleSheet(default_style);
+    label_rate->setStyleSheet(default_style);
+}
+
+void TidewickApp::set_background_color(const QColor& color) { apply_background(color); }
+
+void TidewickApp::set_taskbar() {
+    const taskbar::Dock dock = taskbar::find_dock();
+    const auto rect = dock.complete() ? taskbar::window_rect(dock.rebar) : std::nullopt;
+    if (!rect) {
+        float_window();
+        return;
+    }
+    m_h_taskbar = dock.taskbar;
+    m_h_bar = dock.rebar;
+    m_h_min = dock.strip;
+    b = *rect;
+    move_window();
+}
+
+void TidewickApp::move_window() {
+    if (!docked()) {
+        const taskbar::Geometry g = floating_geometry();
+        setGeometry(g.x, g.y, g.width, g.height);
+        return;
+    }
+    const taskbar::Dock dock{m_h_taskbar, m_h_bar, m_h_min};
+    if (!taskbar::dock_ticker(dock, winId(), taskbar::dock_layout(b, ticker_width()))) {
+        float_window();
+    }
+}
+
+// Floating, nothing limits the height, so the lines get the room their
+// font needs and are never clipped; the width grows with long prices.
+taskbar::Geometry TidewickApp::floating_geometry() const {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize need = sizeHint();
+    const int width = qMax(ticker_width(), need.width());
+    return {area.right() + 1 - width, area.bottom() + 1 - need.height(), width, need.height()};
+}
+
+// Where there is no rebar to join (another system, or the shell restarted
+// and its windows are gone) the ticker stays usable: frameless, on top, and
+// without a taskbar entry of its own.
+void TidewickApp::float_window() {
+    const bool was_docked = docked();
+    m_h_taskbar = m_h_bar = m_h_min = 0;
+    const bool shown = isVisible();
+    if (was_docked) taskbar::undock(winId());
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    // Tool windows do not keep the application alive by default; the ticker
+    // must, or closing a dialog would end the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
+    move_window();
+    if (shown) show();
+}
+
+void TidewickApp::timer_set_taskbar(int interval) {
+    time_set_taskbar = new QTimer(this);
+    connect(time_set_taskbar, &QTimer::timeout, this, &TidewickApp::get_taskbar_size);
+    time_set_taskbar->start(interval);
+}
+
+void TidewickApp::get_taskbar_size() {
+    if (isMinimized()) return;
+    if (!docked()) {
+        if (taskbar::find_dock().complete()) {
+            const bool shown = isVisible();
+            setWindowFlags(Qt::FramelessWindowHint);
+            if (shown) show();
+            set_taskbar();
+            return;
+        }
+        const taskbar::Geometry target = floating_geometry();
+        if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
+        return;
+    }
+    const auto rect = taskbar::window_rect(m_h_bar);
+    if (!rect || !taskbar::is_window(m_h_min)) {
+        float_window();
+        return;
+    }
+    if (*rect == b) return;
+    b = *rect;
+    move_window();
+}
+
+void TidewickApp::init_action() {
+    connect(base_signal, &BaseSignal::signal_background_color, this,
+            &TidewickApp::set_background_color);
+}
+
+void TidewickApp::add_futures_ui() {
+    const auto make_label = [this](const QString& name, const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+        set_label_font(label);
+        return label;
+    };
+    label_value_2 = make_label("label_value_2", "0000.00");
+    label_value_2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label_rate_2 = make_label("label_rate_2", "-00.00%");
+    gridLayout->addWidget(label_value_2, 0, 1);
+    gridLayout->addWidget(label_rate_2, 1, 1);
+}
+
+void TidewickApp::closeEvent(QCloseEvent* event) {
+    print_line("Close Event");
+    try {
+        for (QTimer* timer : {time_set_taskbar, time_start, time_polling, time_polling_futures,
+                              time, time_futures}) {
+            timer->stop();
+        }
+        print_line("Close End");
+    } catch (const std::exception& e) {
+        print_line(QString("Close Error: ") + e.what());
+    }
+    event->accept();
+    QApplication::quit();
+}

@@ -1,0 +1,143 @@
+#include "lib/config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "lib/stdout_log.h"
+#include "lib/user_data_defaults.h"
+
+namespace {
+
+QString& temp_dir_override() {
+    static QString dir;
+    return dir;
+}
+
+bool write_atomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        return true;
+    }
+    *error = path + ": " + file.errorString();
+    return false;
+}
+
+}  // namespace
+
+QString temp_dir() {
+    if (!temp_dir_override().isEmpty()) return temp_dir_override();
+    return QDir(QCoreApplication::applicationDirPath()).filePath("temp");
+}
+
+void set_temp_dir(const QString& dir) { temp_dir_override() = dir; }
+
+QString user_data_path() { return QDir(temp_dir()).filePath("user_data.ini"); }
+
+bool is_true(const QString& text) { return text.toLower() == "true"; }
+
+QString bool_text(bool value) { return value ? "True" : "False"; }
+
+void ensure_user_data_file(const QString& path) {
+    if (QFileInfo::exists(path)) return;
+    QDir().mkdir(QFileInfo(path).path());  // an existing directory is fine
+    QString error;
+    if (!write_atomically(path, first_start_text().toUtf8(), &error)) {
+        print_line("无法保存配置文件: " + error);
+    }
+}
+
+std::optional<Ini> read_user_data(const QString& path) {
+    QString error;
+    auto ini = Ini::read_file(path, &error);
+    if (!ini) print_line("读取配置文件失败: " + error);
+    return ini;
+}
+
+bool save_keys(const QString& path, const QString& section, const KeyValues& values) {
+    auto ini = read_user_data(path);
+    if (!ini) return false;
+    for (const auto& kv : values) ini->set(section, kv.first, kv.second);
+    QString error;
+    if (!ini->write_file(path, &error)) {
+        print_line("无法保存配置文件: " + error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Ini> complete_section(const QString& path, const QString& section,
+                                    const QString& block) {
+    auto ini = read_user_data(path);
+    if (!ini || ini->has_section(section)) return ini;
+    QFile file(path);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        print_line("读取配置文件失败: " + path + ": " + file.errorString());
+        return ini;
+    }
+    if (!write_atomically(path, file.readAll() + block.toUtf8(), &error)) {
+        print_line("无法保存配置文件: " + error);
+        return ini;
+    }
+    return read_user_data(path);
+}
+
+ConfigManager::ConfigManager(const QString& config_path, std::optional<ConfigDefaults> defaults)
+    : user_data_path(config_path), new_config(std::move(defaults)) {
+    config = load_or_update_config();
+}
+
+Ini ConfigManager::load_or_update_config() {
+    Ini loaded;
+    if (QFileInfo::exists(user_data_path)) {
+        QString error;
+        if (auto ini = Ini::read_file(user_data_path, &error)) {
+            loaded = *ini;
+            print_line("成功读取配置文件: " + user_data_path);
+        } else {
+            file_readable_ = false;
+            print_line("读取配置文件失败: " + error);
+        }
+    } else {
+        print_line("配置文件 " + user_data_path + " 不存在，创建新配置文件");
+    }
+    if (new_config) merge_config(loaded, *new_config);
+    if (file_readable_) {
+        QString error;
+        if (loaded.write_file(user_data_path, &error)) {
+            print_line("已更新并保存配置文件到 " + user_data_path);
+        } else {
+            print_line("无法保存配置文件: " + error);
+        }
+    }
+    return loaded;
+}
+
+Ini& ConfigManager::merge_config(Ini& config, const ConfigDefaults& defaults) {
+    for (const auto& section : defaults) {
+        config.add_section(section.first);
+        for (const auto& kv : section.second) {
+            if (!config.has_key(section.first, kv.first)) {
+                config.set(section.first, kv.first, kv.second);
+            }
+        }
+    }
+    return config;
+}
+
+void ConfigManager::save_config() {
+    QString error;
+    if (!file_readable_) {
+        print_line("无法保存配置文件: " + user_data_path +
+                   " could not be read, so it is left as it is");
+        return;
+    }
+    if (config.write_file(user_data_path, &error)) {
+        print_line("配置已保存");
+    } else {
+        print_line("无法保存配置文件: " + error);
+    }
+}

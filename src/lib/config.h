@@ -1,0 +1,60 @@
+#pragma once
+// Where the user data file lives and the rules every reader and writer of it
+// follows, plus the small loader that merges defaults into it.
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+#include "lib/ini.h"
+
+// The "temp" directory beside the executable.
+QString temp_dir();
+// Tests point the program at a directory of their own before anything
+// reads the file.
+void set_temp_dir(const QString& dir);
+QString user_data_path();
+
+// Stored booleans: "True"/"False" on write, any letter case of "true" on read.
+bool is_true(const QString& text);
+QString bool_text(bool value);
+
+// First start: writes the default file unless one exists. Never touches an
+// existing file.
+void ensure_user_data_file(const QString& path);
+
+// Reads the file; an unreadable file prints why and gives nullopt.
+std::optional<Ini> read_user_data(const QString& path);
+
+// The saving rule: read the file as it is now, set only these keys, write
+// the whole file atomically. An unreadable file is left as it is. Returns
+// false (and prints why) when nothing was written.
+using KeyValues = QVector<QPair<QString, QString>>;
+bool save_keys(const QString& path, const QString& section, const KeyValues& values);
+
+// Appends a default block when its section is missing, then reads the file
+// again. An unreadable file is neither changed nor read.
+std::optional<Ini> complete_section(const QString& path, const QString& section,
+                                    const QString& block);
+
+// Section name to its keys and default values, in order.
+using ConfigDefaults = QVector<QPair<QString, KeyValues>>;
+
+class ConfigManager {
+public:
+    ConfigManager(const QString& config_path, std::optional<ConfigDefaults> new_config);
+
+    Ini load_or_update_config();
+    static Ini& merge_config(Ini& config, const ConfigDefaults& new_config);
+    void save_config();
+
+    QString user_data_path;
+    std::optional<ConfigDefaults> new_config;
+    Ini config;
+
+private:
+    // False when the file was present but unreadable: it must not be
+    // replaced by what this manager holds in memory.
+    bool file_readable_ = true;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The Windows 10 taskbar windows the ticker docks into. Qt-free so the Win32
+// backend cross-compiles and is tested under Wine; other systems have a
+// backend that finds nothing, and the ticker then floats.
+
+#include <cstdint>
+#include <optional>
+
+namespace taskbar {
+
+using Handle = std::uintptr_t;  // an HWND as an integer; 0 means none
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const Rect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// "Shell_TrayWnd", its "ReBarWindow32" and the task-button strip
+// "MSTaskSwWClass"; a member is 0 when that window was not found.
+struct Dock {
+    Handle taskbar = 0;
+    Handle rebar = 0;
+    Handle strip = 0;
+    bool complete() const { return taskbar && rebar && strip; }
+};
+
+Dock find_dock();
+bool is_window(Handle window);
+std::optional<Rect> window_rect(Handle window);  // screen pixels
+
+// Where the strip and the ticker go inside a rebar of the given rectangle:
+// the ticker takes the rightmost ticker_width pixels, its top 6 pixels above
+// the rebar's, and the strip keeps the rest.
+struct DockLayout {
+    Geometry strip;
+    Geometry ticker;
+};
+DockLayout dock_layout(const Rect& rebar, int ticker_width);
+
+// Moves the strip, moves the ticker and makes it the rebar's child, in that
+// order. Returns false when one of the calls failed.
+bool dock_ticker(const Dock& dock, Handle ticker, const DockLayout& layout);
+
+// Makes the ticker a top-level window again (the rebar it lived in is gone).
+void undock(Handle ticker);
+
+}  // namespace taskbar

@@ -1,0 +1,6 @@
+#include "startup.h"
+
+int main(int argc, char** argv) {
+    StartWindow start(argc, argv);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "startup.h"
+
+#include "core/tw.h"
+#include "lib/platform_version.h"
+
+// Q_INIT_RESOURCE must not be used inside a namespace.
+static void init_resources() { Q_INIT_RESOURCE(tw); }
+
+namespace {
+
+template <class Ticker>
+void run_ticker(QApplication& app) {
+    Ticker ticker;
+    ticker.show();
+    // Qt's own event loop also runs the asynchronous tasks; quitting the
+    // application ends it.
+    app.exec();
+}
+
+}  // namespace
+
+StartWindow::StartWindow(int& argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    app = std::make_unique<QApplication>(argc, argv);
+    init_resources();
+
+    const WindowsSystemInfo info = get_windows_system_info();
+    if (info.is_windows_11) {
+        win11();
+    } else {
+        win10();
+    }
+}
+
+StartWindow::~StartWindow() = default;
+
+void StartWindow::win10() { run_ticker<TidewickApp>(*app); }
+
+// Until the floating Windows 11 ticker exists, Windows 11 gets the docked
+// one, which floats by itself where it finds no rebar.
+void StartWindow::win11() { run_ticker<TidewickApp>(*app); }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The real program on a display: the first start writes the default user
+# data file beside the executable, shows the ticker and ends with status 0
+# when its window is closed; a second start leaves the file alone.
+# Usage: first_start.sh <tidewick binary> <close_window binary>
+set -euo pipefail
+binary=$1
+closer=$2
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$binary" "$work/tidewick"
+
+start_and_close() {
+    "$work/tidewick" >"$work/out.txt" 2>"$work/err.txt" &
+    local pid=$! window
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+    [ -n "$window" ] || { echo "no window appeared"; kill "$pid"; return 1; }
+    "$closer" "$window"
+    local status=0
+    timeout 20 tail --pid="$pid" -f /dev/null || { echo "did not end"; kill "$pid"; return 1; }
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/err.txt"; return 1; }
+    grep -qx "Close Event" "$work/out.txt" && grep -qx "Close End" "$work/out.txt" ||
+        { echo "close lines missing:"; cat "$work/out.txt"; return 1; }
+}
+
+file="$work/temp/user_data.ini"
+[ ! -e "$work/temp" ]
+start_and_close
+[ -f "$file" ] || { echo "no $file"; exit 1; }
+cmp "$file" "$(dirname "$0")/../data/first_start.ini" || { echo "not the first-start text"; exit 1; }
+
+printf '\r\n# kept\r\n' >>"$file"
+before=$(sha256sum "$file")
+start_and_close
+[ "$(sha256sum "$file")" = "$before" ] || { echo "second start changed the file"; exit 1; }
+echo "first start ok"

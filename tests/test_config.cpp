@@ -1,0 +1,184 @@
+// The user data file on disk: first start, the saving rule, the appended
+// default blocks, the configuration manager, and unreadable files.
+
+#include <QtTest>
+
+#include "capture_stdout.h"
+#include "lib/config.h"
+#include "lib/user_data_defaults.h"
+
+namespace {
+
+QByteArray read_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray fixture(const char* name) {
+    return read_bytes(QString(TW_TEST_DATA_DIR "/") + name);
+}
+
+const ConfigDefaults kDataSourceDefaults = {{"data_source", {{"source", "SNOWBALL"}}}};
+
+}  // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    QString path_;
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        set_temp_dir(dir_.filePath("temp"));
+        path_ = user_data_path();
+        QFile::remove(path_);
+    }
+
+    void first_start_writes_the_defaults_once() {
+        QVERIFY(!QFileInfo::exists(dir_.filePath("temp")));
+        ensure_user_data_file(path_);
+        const QByteArray expected = fixture("first_start.ini");
+        QCOMPARE(read_bytes(path_), expected);
+
+        const auto ini = read_user_data(path_);
+        QVERIFY(ini);
+        QCOMPARE(ini->value_or("background_color", "color", ""), QString("#101010"));
+        QCOMPARE(ini->value_or("data_source", "source", ""), QString("SNOWBALL"));
+        QCOMPARE(ini->value_or("base", "symbol_2", "x"), QString(""));
+
+        write_bytes(path_, "[base]\r\nsymbol = SH600000");
+        ensure_user_data_file(path_);
+        QCOMPARE(read_bytes(path_), QByteArray("[base]\r\nsymbol = SH600000"));
+    }
+
+    void saving_sets_only_its_keys() {
+        ensure_user_data_file(path_);
+        const QByteArray before = read_bytes(path_);
+        QVERIFY(save_keys(path_, "base", {{"symbol", "SH600000"}, {"symbol_2", ""},
+                                          {"mode", "1"}, {"interval", "6 秒"}}));
+        QVERIFY(save_keys(path_, "background_color", {{"color", "#eeeeee"}}));
+        QVERIFY(save_keys(path_, "setting", {{"polling", bool_text(true)}}));
+
+        QByteArray expected = before;
+        expected.replace("symbol = SZ002594", "symbol = SH600000");
+        expected.replace("interval = 2000\r\n\r\n[futures]",
+                         "interval = 6 \xe7\xa7\x92\r\n\r\n[futures]");
+        expected.replace("color = \"#101010\"", "color = \"#eeeeee\"");
+        expected.replace("polling = False", "polling = True");
+        expected += "\r\n";  // a rewrite ends the file with a line end
+        QCOMPARE(read_bytes(path_), expected);
+
+        const auto ini = read_user_data(path_);
+        QCOMPARE(ini->value_or("base", "symbol_2", "x"), QString(""));
+        QCOMPARE(ini->value_or("background_color", "color", ""), QString("#eeeeee"));
+        QVERIFY(is_true(ini->value_or("setting", "polling", "")));
+    }
+
+    void booleans_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("value");
+        for (const char* t : {"True", "true", "TRUE", "tRuE"}) QTest::newRow(t) << t << true;
+        for (const char* t : {"False", "false", "", "1", "yes", " true"}) {
+            QTest::newRow(t) << t << false;
+        }
+    }
+    void booleans() {
+        QFETCH(QString, text);
+        QFETCH(bool, value);
+        QCOMPARE(is_true(text), value);
+    }
+
+    void missing_sections_get_their_default_blocks() {
+        const QByteArray old = fixture("old_version.ini");
+        write_bytes(path_, old);
+        struct Case {
+            QString section;
+            QString block;
+        };
+        const Case cases[] = {{"setting", setting_block()}, {"config", config_block()},
+                              {"futures", futures_block()}, {"monitor", monitor_block()},
+                              {"update", update_block()}};
+        QByteArray expected = old;
+        for (const Case& c : cases) {
+            QVERIFY(complete_section(path_, c.section, c.block));
+            expected += c.block.toUtf8();
+            QCOMPARE(read_bytes(path_), expected);
+            QVERIFY(complete_section(path_, c.section, c.block));  // present now: no change
+            QCOMPARE(read_bytes(path_), expected);
+        }
+        QVERIFY(expected.contains("interval = 2000\r\n[monitor]\r\ntitle"));  // one line end only
+        QVERIFY(expected.contains("[setting]\r\nsystem = False"));
+
+        // Every appended section reads back with its first-start values.
+        ensure_user_data_file(dir_.filePath("fresh.ini"));
+        const auto fresh = read_user_data(dir_.filePath("fresh.ini"));
+        const auto completed = read_user_data(path_);
+        for (const Case& c : cases) {
+            for (const QString& key : fresh->keys(c.section)) {
+                QCOMPARE(completed->value(c.section, key), fresh->value(c.section, key));
+            }
+        }
+    }
+
+    void data_source_switch_keeps_every_other_byte() {
+        const QByteArray original = fixture("bom_comments_crlf.ini");
+        write_bytes(path_, original);
+        ConfigManager manager(path_, kDataSourceDefaults);
+        QCOMPARE(read_bytes(path_), original);  // the merge found the key
+        manager.config.set("data_source", "source", "SINA1");
+        manager.save_config();
+        QByteArray expected = original;
+        expected.replace("source = \"SNOWBALL\"", "source = SINA1");
+        QCOMPARE(read_bytes(path_), expected);
+    }
+
+    void data_source_switch_adds_a_missing_section() {
+        const QByteArray original = fixture("old_version.ini");
+        write_bytes(path_, original);
+        CaptureStdout out;
+        ConfigManager manager(path_, kDataSourceDefaults);
+        manager.config.set("data_source", "source", "SINA2");
+        manager.save_config();
+        const QString printed = out.text();
+        QVERIFY(printed.contains("成功读取配置文件: " + path_));
+        QVERIFY(printed.contains("已更新并保存配置文件到 " + path_));
+        QVERIFY(printed.contains("配置已保存"));
+        QCOMPARE(read_bytes(path_),
+                 original + "\r\n\r\n[data_source]\r\nsource = SINA2\r\n");
+    }
+
+    void missing_file_is_created_from_the_defaults() {
+        CaptureStdout out;
+        ConfigManager manager(path_, kDataSourceDefaults);
+        QVERIFY(out.text().contains("配置文件 " + path_ + " 不存在，创建新配置文件"));
+        QCOMPARE(read_bytes(path_), QByteArray("[data_source]\r\nsource = SNOWBALL\r\n"));
+    }
+
+    void unreadable_file_is_never_overwritten() {
+        const QByteArray original = fixture("duplicate_key.ini");
+        write_bytes(path_, original);
+        CaptureStdout out;
+        ConfigManager manager(path_, kDataSourceDefaults);
+        QCOMPARE(manager.config.value_or("data_source", "source", ""), QString("SNOWBALL"));
+        manager.config.set("data_source", "source", "SINA1");
+        manager.save_config();
+        QVERIFY(!save_keys(path_, "base", {{"symbol", "SZ000001"}}));
+        QVERIFY(!complete_section(path_, "update", update_block()));
+        const QString printed = out.text();
+        QVERIFY(printed.contains("读取配置文件失败: line 4: duplicate key \"symbol\" in [base]"));
+        QVERIFY(printed.contains("无法保存配置文件: "));
+        QVERIFY(!printed.contains("配置已保存"));
+        QCOMPARE(read_bytes(path_), original);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "test_config.moc"
