@@ -1,0 +1,139 @@
+// How long one quote tick blocks the GUI thread: a Sina stock quote of four
+// codes through SinaJs and http::Client on a kept-alive loopback connection,
+// against the same request made by the curl command line, all URLs in one
+// invocation so that curl too reuses its connection.
+//
+//   cmake --build build --target bench_quote_tick
+//   build/bench/bench_quote_tick [requests per round]      (default 500)
+//
+// The two alternate in five rounds so that a passing load on the machine
+// weighs on both. Budget: client mean <= 1.5 x curl mean. Exits with 1 when
+// over budget.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/sina_js.h"
+#include "test_server.h"
+
+namespace {
+
+const char codes[] = "sz002594,sh600000,sh601318,sz000001";
+
+std::string answer_body() {
+    std::string body;
+    for (const char* code : {"sz002594", "sh600000", "sh601318", "sz000001"}) {
+        body +=
+            std::string("var hq_str_") + code +
+            "=\"名称,290.130,289.840,289.960,290.130,289.960,289.950,289.960,1234567,"
+            "357975047.320,100,289.950,200,289.940,300,289.930,400,289.920,500,289.910,100,"
+            "289.970,200,289.980,300,289.990,400,290.000,500,290.010,2025-01-02,15:00:03,00\";\n";
+    }
+    return body;
+}
+
+double mean_ms(const std::vector<double>& seconds) {
+    return std::accumulate(seconds.begin(), seconds.end(), 0.0) / seconds.size() * 1000;
+}
+
+void time_client(SinaJs& sina, int requests, std::vector<double>& seconds) {
+    for (int i = 1; i <= requests; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        sina.gu_quote_hq(codes, i);
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// One curl run over requests + 1 URLs; the first, which connects, is dropped.
+void time_curl(const tw_test::TestServer& server, int requests, std::vector<double>& seconds) {
+    char config_path[] = "/tmp/bench_quote_tick_XXXXXX";
+    const int fd = mkstemp(config_path);
+    if (fd < 0) throw std::runtime_error("cannot create the curl config file");
+    close(fd);
+    {
+        std::ofstream config(config_path);
+        config << "silent\nwrite-out = \"%{time_total}\\n\"\n";
+        for (const char* header :
+             {"Accept: */*",
+              "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+              "(KHTML, like Gecko) Chrome/135.0.0.0",
+              "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8",
+              "Accept-Encoding: gzip, deflate, br, zstd", "Connection: keep-alive",
+              "Referer: https://finance.sina.com.cn/futuremarket/"}) {
+            config << "header = \"" << header << "\"\n";
+        }
+        config << "header = \"host: 127.0.0.1:" << server.port() << "\"\n";
+        for (int i = 0; i <= requests; ++i) {
+            config << "url = \"" << server.url() << "/rn=" << i << "/&list=" << codes << "\"\n"
+                   << "output = \"/dev/null\"\n";
+        }
+    }
+    const std::string command = std::string("curl -K ") + config_path;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run curl");
+    std::vector<double> run;
+    char line[64];
+    while (std::fgets(line, sizeof line, pipe)) run.push_back(std::atof(line));
+    const int status = pclose(pipe);
+    std::remove(config_path);
+    if (status != 0 || run.size() != static_cast<std::size_t>(requests) + 1) {
+        throw std::runtime_error("curl failed or printed " + std::to_string(run.size()) +
+                                 " timings");
+    }
+    seconds.insert(seconds.end(), run.begin() + 1, run.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int requests = argc > 1 ? std::atoi(argv[1]) : 500;
+    if (requests < 1) {
+        std::cerr << "usage: bench_quote_tick [requests per round]\n";
+        return 2;
+    }
+    const std::string body = answer_body();
+    tw_test::TestServer server([&](const tw_test::Request&) {
+        return tw_test::Reply{200, {}, body};
+    });
+
+    constexpr int rounds = 5;
+    try {
+        SinaJs sina(server.url(), server.url());
+        sina.gu_quote_hq(codes, 0);  // connects
+        std::vector<double> client_seconds;
+        std::vector<double> curl_seconds;
+        int client_connections = server.connections();
+        int curl_connections = 0;
+        for (int round = 0; round < rounds; ++round) {
+            int before = server.connections();
+            time_client(sina, requests, client_seconds);
+            client_connections += server.connections() - before;
+            before = server.connections();
+            time_curl(server, requests, curl_seconds);
+            curl_connections += server.connections() - before;
+        }
+        const double client = mean_ms(client_seconds);
+        const double curl = mean_ms(curl_seconds);
+        const double ratio = client / curl;
+        std::printf("%d rounds of %d requests each, on kept-alive connections\n", rounds, requests);
+        std::printf("SinaJs::gu_quote_hq  mean %.4f ms  (connections opened: %d)\n", client,
+                    client_connections);
+        std::printf("curl command line    mean %.4f ms  (connections opened: %d in %d runs)\n",
+                    curl, curl_connections, rounds);
+        std::printf("ratio %.2f, budget 1.50: %s\n", ratio, ratio <= 1.5 ? "ok" : "OVER BUDGET");
+        return ratio <= 1.5 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "bench_quote_tick: " << e.what() << "\n";
+        return 2;
+    }
+}

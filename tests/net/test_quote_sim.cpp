@@ -1,0 +1,130 @@
+// The quote clients against the developer simulator in tools/quote_sim, so
+// that the simulator keeps speaking what the clients read.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+#include "core/sina_js.h"
+#include "core/snowball.h"
+#include "helpers.h"
+#include "lib/http.h"
+
+class TestQuoteSim : public QObject {
+    Q_OBJECT
+
+    QProcess sim_;
+    std::string base_;  // every [endpoints] key but update_gitee points here
+
+    void control(const std::string& query) {
+        http::Client client;
+        QCOMPARE(client.get(base_ + "/_control?" + query, {}).status, 200L);
+    }
+
+private slots:
+    void initTestCase() {
+        sim_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim_.setProgram(TW_PYTHON);
+        sim_.setArguments({TW_QUOTE_SIM, "--port", "0"});
+        sim_.start();
+        QVERIFY2(sim_.waitForStarted(), qPrintable(sim_.errorString()));
+        const QRegularExpression line("^sina_hq = (http://127\\.0\\.0\\.1:\\d+)$",
+                                      QRegularExpression::MultilineOption);
+        QString printed;
+        while (!line.match(printed).hasMatch()) {
+            QVERIFY2(sim_.waitForReadyRead(10000), qPrintable("simulator printed: " + printed));
+            printed += QString::fromUtf8(sim_.readAllStandardOutput());
+        }
+        base_ = line.match(printed).captured(1).toStdString();
+        QVERIFY(printed.contains(q("update_gitee = " + base_ + "/api/v5")));
+    }
+    void cleanupTestCase() {
+        sim_.kill();
+        sim_.waitForFinished();
+    }
+    void init() { control("status=0&error_code=0&no_cookie=0&short_lines=0&slow=0"); }
+
+    void snowball_quotes() {
+        Snowball snowball(base_, base_);
+        const QuoteList first = snowball.quote("SZ002594,SH600000", 1);
+        const QuoteList second = snowball.quote("SZ002594,SH600000", 2);
+        QCOMPARE(first.data.size(), std::size_t(2));
+        QCOMPARE(q(first.data[0].symbol), QString("sz002594"));
+        QCOMPARE(q(first.data[1].symbol), QString("sh600000"));
+        QVERIFY(first.data[0].current->value > 0);
+        QVERIFY(second.data[0].percent.has_value());
+    }
+
+    void sina_quotes_on_both_lines() {
+        SinaJs sina(base_, base_);
+        const QuoteList stocks = sina.gu_quote_hq("sz002594,sh600000", 1700000000000);
+        const QuoteList futures = sina.qh_quote_w("nf_AU0,nf_RB0", SinaJs::rn());
+        QCOMPARE(stocks.data.size(), std::size_t(2));
+        QCOMPARE(q(stocks.data[1].symbol), QString("sh600000"));
+        QCOMPARE(futures.data.size(), std::size_t(2));
+        QCOMPARE(q(futures.data[0].symbol), QString("nf_AU0"));
+        // Prices start near the simulator's known ones and move a little.
+        QVERIFY(std::abs(futures.data[0].current->value - 560) < 100);
+        QVERIFY(std::abs(futures.data[0].percent->value) < 10);
+    }
+
+    void tags_on_both_services_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Gitee")
+            << "/api/v5/repos/tidewick/tidewick/tags?sort=name&direction=desc&page=1&per_page=5";
+        QTest::newRow("GitHub") << "/repos/tidewick/tidewick/tags";
+    }
+    void tags_on_both_services() {
+        QFETCH(QString, path);
+        http::Client client;
+        const http::Response response = client.get(base_ + path.toStdString(), {});
+        QCOMPARE(response.status, 200L);
+        const auto tags = nlohmann::json::parse(response.body);
+        QVERIFY(tags.is_array() && !tags.empty());
+        QCOMPARE(q(tags[0].at("name").get<std::string>()), QString("2.0.4.0"));
+    }
+
+    void switched_failures_data() {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no cookie") << "no_cookie=1"
+                                   << "snowball"
+                                   << "获取 token 失败";
+        QTest::newRow("error_code") << "error_code=400016"
+                                    << "snowball"
+                                    << "遇到错误";
+        QTest::newRow("Snowball status") << "status=503"
+                                         << "snowball"
+                                         << "simulated failure 503";
+        QTest::newRow("Sina status") << "status=502"
+                                     << "sina"
+                                     << "simulated failure 502";
+        QTest::newRow("short lines") << "short_lines=1"
+                                     << "sina"
+                                     << "has 2 fields, 4 needed";
+        QTest::newRow("slow") << "slow=3.5"
+                              << "sina"
+                              << "timed out";
+    }
+    void switched_failures() {
+        QFETCH(QString, switches);
+        QFETCH(QString, client);
+        QFETCH(QString, error);
+        control(switches.toStdString());
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        const QString thrown = error_of([&] {
+            if (client == "snowball") {
+                snowball.quote("SZ002594", 1);
+            } else {
+                sina.gu_quote_hq("sz002594", 1);
+            }
+        });
+        QVERIFY2(thrown.contains(error), qPrintable(thrown));
+    }
+};
+
+QTEST_MAIN(TestQuoteSim)
+#include "test_quote_sim.moc"

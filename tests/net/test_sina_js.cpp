@@ -1,0 +1,276 @@
+// The Sina client against two local servers standing in for its two lines.
+
+#include <QtTest>
+
+#include "core/sina_js.h"
+#include "helpers.h"
+#include "test_server.h"
+
+using tw_test::Reply;
+using tw_test::Request;
+using tw_test::TestServer;
+
+namespace {
+
+const char stock_line[] =
+    "var hq_str_sz002594=\"比亚迪,250.000,245.000,252.500,255.000,249.000,252.490,252.500,"
+    "1234567,311234567.000,100,252.490,200,252.480,2025-01-02,15:00:03,00\";\n";
+const char futures_line[] =
+    "var hq_str_nf_AU0=\"黄金连续,145959,556.00,558.50,553.10,0.00,557.20,557.30,560.00,"
+    "0.00,550.00,12,34,123456,7890,沪,黄金,2025-01-02,1\";\n";
+
+// Two lines' servers, each answering whatever body the test sets.
+struct FakeSina {
+    int status = 200;
+    std::string body;
+    TestServer hq{[this](const Request&) { return Reply{status, {}, body}; }};
+    TestServer w{[this](const Request&) { return Reply{status, {}, body}; }};
+    SinaJs client{hq.url(), w.url()};
+
+    QuoteList call(const QString& operation, const std::string& codes, long long number = 1) {
+        if (operation == "gu_quote_hq") return client.gu_quote_hq(codes, number);
+        if (operation == "gu_quote_w") return client.gu_quote_w(codes, number);
+        if (operation == "qh_quote_hq") return client.qh_quote_hq(codes, number);
+        return client.qh_quote_w(codes, number);
+    }
+
+    QStringList headers_of(const TestServer& line) const {
+        const bool is_hq = &line == &hq;
+        return {"Accept: */*",
+                QString("host: 127.0.0.1:%1").arg(line.port()),
+                "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
+                "like Gecko) Chrome/135.0.0.0",
+                "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8",
+                "Accept-Encoding: gzip, deflate, br, zstd",
+                "Connection: keep-alive",
+                is_hq ? "Referer: https://finance.sina.com.cn/futuremarket/"
+                      : "Referer: https://gu.sina.cn/"};
+    }
+};
+
+QStringList texts(const QuoteList& list) {
+    QStringList out;
+    for (const QuoteEntry& e : list.data) {
+        out << q(e.symbol + " " + format_number(*e.current) + " " + format_number(*e.percent));
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestSinaJs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void url_and_headers_per_line_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("hq_line");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("gu_quote_hq") << "gu_quote_hq" << true << "sz002594,sh600000"
+                                     << "/rn=1700000000123/&list=sz002594,sh600000";
+        QTest::newRow("gu_quote_w") << "gu_quote_w" << false << "sz002594"
+                                    << "/rn=1700000000123/&list=sz002594";
+        QTest::newRow("qh_quote_hq") << "qh_quote_hq" << true << "nf_AU0,nf_RB0"
+                                     << "/rn=1700000000123/&list=nf_AU0,nf_RB0";
+        QTest::newRow("qh_quote_w") << "qh_quote_w" << false << "nf_AU0"
+                                    << "/rn=1700000000123/&list=nf_AU0";
+        QTest::newRow("a code cannot add a parameter")
+            << "gu_quote_hq" << true << "sz002594&x=1,sh600000"
+            << "/rn=1700000000123/&list=sz002594%26x%3D1,sh600000";
+    }
+    void url_and_headers_per_line() {
+        QFETCH(QString, operation);
+        QFETCH(bool, hq_line);
+        QFETCH(QString, codes);
+        QFETCH(QString, target);
+        FakeSina fake;
+        fake.call(operation, codes.toStdString(), 1700000000123);
+
+        const TestServer& used = hq_line ? fake.hq : fake.w;
+        const TestServer& idle = hq_line ? fake.w : fake.hq;
+        QCOMPARE(idle.requests().size(), std::size_t(0));
+        const Request request = used.requests().at(0);
+        QCOMPARE(q(request.method + " " + request.target), "GET " + target);
+        QCOMPARE(header_lines(request), fake.headers_of(used));
+    }
+
+    void one_line_leaves_the_other_alone() {
+        FakeSina fake;
+        fake.call("qh_quote_w", "nf_AU0");
+        fake.call("gu_quote_hq", "sz002594");
+        fake.call("qh_quote_w", "nf_AU0");
+        QCOMPARE(header_lines(fake.hq.requests().at(0)), fake.headers_of(fake.hq));
+        QCOMPARE(header_lines(fake.w.requests().at(1)), fake.headers_of(fake.w));
+    }
+
+    void percent_is_rounded_on_the_exact_value_data() {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tie up") << "100"
+                                << "100.125" << 0.13 << "0.13";
+        QTest::newRow("tie down") << "100"
+                                  << "99.875" << -0.13 << "-0.13";
+        QTest::newRow("just below a tie") << "3.2"
+                                          << "3.3" << 3.12 << "3.12";
+        QTest::newRow("just above a tie") << "1"
+                                          << "1.00005" << 0.01 << "0.01";
+        QTest::newRow("negative just past a tie") << "100"
+                                                  << "99.985" << -0.02 << "-0.02";
+        QTest::newRow("negative just short of a tie") << "100"
+                                                      << "99.995" << 0.0 << "0.0";
+        QTest::newRow("scaling by 100 would reach the tie") << "20"
+                                                            << "20.343" << 1.71 << "1.71";
+        QTest::newRow("shortest text shows a tie") << "20"
+                                                   << "20.593" << 2.96 << "2.96";
+        QTest::newRow("rounds to zero") << "200"
+                                        << "200.01" << 0.0 << "0.0";
+        QTest::newRow("small fall rounds to zero") << "200"
+                                                   << "199.99" << 0.0 << "0.0";
+        QTest::newRow("unchanged") << "10"
+                                   << "10" << 0.0 << "0.0";
+        QTest::newRow("carry into the units") << "1"
+                                              << "1.09996" << 10.0 << "10.0";
+        QTest::newRow("repeating") << "3"
+                                   << "3.1" << 3.33 << "3.33";
+        QTest::newRow("doubling") << "0.5"
+                                  << "1" << 100.0 << "100.0";
+    }
+    void percent_is_rounded_on_the_exact_value() {
+        QFETCH(QString, previous);
+        QFETCH(QString, current);
+        QFETCH(double, percent);
+        QFETCH(QString, text);
+        FakeSina fake;
+        fake.body =
+            ("var hq_str_sz000001=\"名,1," + previous + "," + current + ",9\";\n").toStdString();
+        const QuoteList list = fake.call("gu_quote_hq", "sz000001");
+
+        QCOMPARE(list.data.size(), std::size_t(1));
+        QCOMPARE(list.data[0].percent->value, percent);
+        QVERIFY(!list.data[0].percent->is_integer);
+        QCOMPARE(q(format_number(*list.data[0].percent)), text);
+        QCOMPARE(list.data[0].current->value, current.toDouble());
+    }
+
+    void entries_by_position_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("stock: fields 2 and 3")
+            << "gu_quote_hq"
+            << "sz002594" << stock_line << QStringList{"sz002594 252.5 3.06"};
+        QTest::newRow("futures: fields 10 and 8")
+            << "qh_quote_hq"
+            << "nf_AU0" << futures_line << QStringList{"nf_AU0 560.0 1.82"};
+        QTest::newRow("names come from the request, in its order")
+            << "gu_quote_w"
+            << "a,B,c"
+            << "x,0,1,2\nx,0,2,3\nx,0,4,4\n"
+            << QStringList{"a 2.0 100.0", "B 3.0 50.0", "c 4.0 0.0"};
+        QTest::newRow("last line without a line feed is dropped")
+            << "gu_quote_hq"
+            << "a,b"
+            << "x,0,1,2\nx,0,2,3" << QStringList{"a 2.0 100.0"};
+        QTest::newRow("whatever follows the last line feed is dropped")
+            << "gu_quote_hq"
+            << "a"
+            << "x,0,1,2\nnot a quote" << QStringList{"a 2.0 100.0"};
+        QTest::newRow("CR LF line ends") << "gu_quote_hq"
+                                         << "a"
+                                         << "x,0,1,2,\"\r\n"
+                                         << QStringList{"a 2.0 100.0"};
+        QTest::newRow("fewer lines: shorter list")
+            << "qh_quote_w"
+            << "nf_AU0,nf_RB0" << futures_line << QStringList{"nf_AU0 560.0 1.82"};
+        QTest::newRow("empty body: empty list") << "gu_quote_hq"
+                                                << "a"
+                                                << "" << QStringList{};
+    }
+    void entries_by_position() {
+        QFETCH(QString, operation);
+        QFETCH(QString, codes);
+        QFETCH(QString, body);
+        QFETCH(QStringList, entries);
+        FakeSina fake;
+        fake.body = body.toStdString();
+        QCOMPARE(texts(fake.call(operation, codes.toStdString())), entries);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("status other than 200: the body") << "gu_quote_hq"
+                                                         << "a" << 403 << "Forbidden"
+                                                         << "Forbidden";
+        QTest::newRow("unknown code: empty quote") << "gu_quote_hq"
+                                                   << "a" << 200 << "var hq_str_a=\"\";\n"
+                                                   << "the answer for a has 1 fields, 4 needed";
+        QTest::newRow("futures line too short") << "qh_quote_hq"
+                                                << "nf_X" << 200 << "n,1,2,3,4,5,6,7,8,9\n"
+                                                << "has 10 fields, 11 needed";
+        QTest::newRow("a later line too short") << "gu_quote_hq"
+                                                << "a,b" << 200 << "x,0,1,2\nx,0\n"
+                                                << "the answer for b has 2 fields";
+        QTest::newRow("current not a number")
+            << "gu_quote_hq"
+            << "a" << 200 << "x,0,1,abc\n"
+            << "field 3 of the answer for a is not a number: \"abc\"";
+        QTest::newRow("previous empty") << "gu_quote_hq"
+                                        << "a" << 200 << "x,0,,2\n"
+                                        << "field 2 of the answer for a is not a number";
+        QTest::newRow("trailing text") << "gu_quote_hq"
+                                       << "a" << 200 << "x,0,1,2x\n"
+                                       << "field 3 of the answer for a is not a number";
+        QTest::newRow("nan") << "gu_quote_hq"
+                             << "a" << 200 << "x,0,nan,2\n"
+                             << "is not a number";
+        QTest::newRow("previous 0") << "gu_quote_hq"
+                                    << "a" << 200 << "x,0,0.000,2\n"
+                                    << "the previous price of a is 0";
+        QTest::newRow("futures settlement 0") << "qh_quote_w"
+                                              << "nf_X" << 200 << "n,1,2,3,4,5,6,7,8,9,0\n"
+                                              << "the previous price of nf_X is 0";
+        QTest::newRow("more lines than codes") << "gu_quote_hq"
+                                               << "a" << 200 << "x,0,1,2\nx,0,1,2\n"
+                                               << "the answer has 2 lines for 1 codes";
+        QTest::newRow("change out of range") << "gu_quote_hq"
+                                             << "a" << 200 << "x,0,1e-320,1e300\n"
+                                             << "out of range";
+    }
+    void failures() {
+        QFETCH(QString, operation);
+        QFETCH(QString, codes);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, error);
+        FakeSina fake;
+        fake.status = status;
+        fake.body = body.toStdString();
+        const QString thrown = error_of([&] { fake.call(operation, codes.toStdString()); });
+        QVERIFY2(thrown.contains(error), qPrintable(thrown));
+    }
+
+    void rn_stays_in_bounds() {
+        long long low = SinaJs::rn();
+        long long high = low;
+        for (int i = 0; i < 200000; ++i) {
+            const long long n = SinaJs::rn();
+            QVERIFY(n >= 2 && n <= 11111111100LL);
+            low = std::min(low, n);
+            high = std::max(high, n);
+        }
+        // Two draws per number: the spread covers most of the range.
+        QVERIFY(low < 1000000000LL);
+        QVERIFY(high > 10000000000LL);
+    }
+};
+
+QTEST_MAIN(TestSinaJs)
+#include "test_sina_js.moc"
