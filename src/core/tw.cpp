@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/endpoints.h"
 #include "lib/config.h"
@@ -36,16 +37,11 @@ TidewickApp::TidewickApp() {
     start_run();
     init_ui();
 
-    time = new QTimer(this);
-    time->setInterval(5000);
-    time_futures = new QTimer(this);
-    time_futures->setInterval(5000);
-    time_start = new QTimer(this);
-    time_start->start(60000);
-    time_polling = new QTimer(this);
-    time_polling->setInterval(1000);
-    time_polling_futures = new QTimer(this);
-    time_polling_futures->setInterval(1000);
+    timer(5000);
+    timer_futures(5000);
+    timer_start(60000);
+    timer_polling(1000);
+    timer_polling_futures(1000);
     timer_set_taskbar(200);
     time_monitor = new QTimer(this);
     time_monitor->setInterval(1000);
@@ -114,7 +110,9 @@ void TidewickApp::apply_background(const QColor& color) {
     label_rate->setStyleSheet(default_style);
 }
 
-void TidewickApp::set_background_color(const QColor& color) { apply_background(color); }
+void TidewickApp::set_background_color(const QColor& color) {
+    apply_background(color);
+}
 
 void TidewickApp::set_taskbar() {
     const taskbar::Dock dock = taskbar::find_dock();
@@ -143,12 +141,14 @@ void TidewickApp::move_window() {
 }
 
 // Floating, nothing limits the height, so the lines get the room their
-// font needs and are never clipped; the width grows with long prices.
-taskbar::Geometry TidewickApp::floating_geometry() const {
+// font needs and are never clipped. The width grows to the longest text
+// seen and stays, so the ticker does not jump as prices change length.
+taskbar::Geometry TidewickApp::floating_geometry() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize need = sizeHint();
-    const int width = qMax(ticker_width(), need.width());
-    return {area.right() + 1 - width, area.bottom() + 1 - need.height(), width, need.height()};
+    floating_width = std::max({floating_width, ticker_width(), need.width()});
+    return {area.right() + 1 - floating_width, area.bottom() + 1 - need.height(), floating_width,
+            need.height()};
 }
 
 // Where there is no rebar to join (another system, or the shell restarted
@@ -198,8 +198,13 @@ void TidewickApp::get_taskbar_size() {
 }
 
 void TidewickApp::init_action() {
+    connect(base_signal, &BaseSignal::signal_symbol, this, &TidewickApp::set_base);
+    connect(base_signal, &BaseSignal::signal_futures, this, &TidewickApp::set_futures);
     connect(base_signal, &BaseSignal::signal_background_color, this,
             &TidewickApp::set_background_color);
+    connect(base_signal, &BaseSignal::signal_msg_status, this, &TidewickApp::msg_status_f);
+    connect(base_signal, &BaseSignal::signal_msg_futures_status, this,
+            &TidewickApp::msg_status_futures);
 }
 
 void TidewickApp::add_futures_ui() {

@@ -5,9 +5,13 @@
 // that lives for the whole run.
 
 #include <QColor>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/signals.h"
 #include "core/sina_js.h"
@@ -17,6 +21,16 @@
 #include "ui_tw_ui.h"
 
 class QLabel;
+
+// A price or change as last fetched; absent when the service sent none.
+using QuoteValue = std::optional<QuoteNumber>;
+using QuoteSeries = std::vector<QuoteValue>;
+
+// The two lines that show one market.
+struct LabelPair {
+    QLabel* top;
+    QLabel* bottom;
+};
 
 class TidewickApp : public QWidget, public Ui_Tidewick {
     Q_OBJECT
@@ -42,12 +56,51 @@ public:
     virtual void init_action();
     void add_futures_ui();
 
+    // Stocks.
+    void timer(int interval = 5000);
+    void timer_start(int interval = 180000);
+    void timer_polling(int interval = 1000);
+    void get_value(const QStringList& symbol);
+    void show_value_polling(const QStringList& symbol, const QString& down_style,
+                            const QString& default_style);
+    void set_color(const QuoteValue& price, const QuoteValue& change, const QString& down_style,
+                   const QString& default_style);
+    void set_color_mode(const QuoteValue& change, const QuoteValue& change_2,
+                        const QString& down_style, const QString& default_style);
+    void set_color_mode_2(const QString& price, const QString& price_2, const QuoteValue& change,
+                          const QuoteValue& change_2, const QString& down_style,
+                          const QString& default_style);
+    void set_color_mode_3(const QuoteValue& change, const QuoteValue& change_2,
+                          const QString& down_style, const QString& default_style);
+    void start();
+
+    // Futures.
+    void timer_futures(int interval = 5000);
+    void timer_polling_futures(int interval = 1000);
+    void get_value_futures(const QStringList& symbol);
+    void show_value_futures_polling(const QStringList& symbol, const QString& down_style,
+                                    const QString& default_style);
+    void set_color_futures(const QuoteValue& price, const QuoteValue& change,
+                           const QString& down_style, const QString& default_style);
+    void set_color_mode_futures(const QuoteValue& change, const QuoteValue& change_2,
+                                const QString& down_style, const QString& default_style);
+    void set_color_mode_futures_2(const QString& price, const QString& price_2,
+                                  const QuoteValue& change, const QuoteValue& change_2,
+                                  const QString& down_style, const QString& default_style);
+    void set_color_mode_futures_3(const QuoteValue& change, const QuoteValue& change_2,
+                                  const QString& down_style, const QString& default_style);
+    void start_futures();
+
     // Width the ticker takes: one column, or two once both markets show.
     int ticker_width() const;
     bool docked() const { return m_h_bar != 0; }
 
 public slots:
     void set_background_color(const QColor& color);
+    void set_base(const SymbolSettings& settings);
+    virtual void set_futures(const SymbolSettings& settings);
+    void msg_status_f();
+    void msg_status_futures();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +144,18 @@ public:
     QLabel* label_value_2 = nullptr;
     QLabel* label_rate_2 = nullptr;
 
+    QStringList symbol = {"SZ002594"};
+    QStringList symbol_futures = {"AU0"};
+    int mode = 1;
+    int mode_futures = 1;
+    QuoteSeries current = {QuoteNumber{0, true}};
+    QuoteSeries percent = {QuoteNumber{0, true}};
+    QuoteSeries current_futures;
+    QuoteSeries percent_futures;
+
+    // The trading-hours gates read this clock; tests set it.
+    std::function<QTime()> clock = [] { return QTime::currentTime(); };
+
 private:
     // Single-instance rule: arrives with restore on launch.
     void start_run() {}
@@ -101,7 +166,23 @@ private:
     // Restore on launch: arrives with its own change.
     void init_auto_run() {}
 
+    // One display step of a market through the display operations of one
+    // label pair; false when the quote lists lack an entry the step needs.
+    struct DisplayOps;
+    static const DisplayOps main_ops;
+    static const DisplayOps futures_ops;
+    bool show_step(const DisplayOps& ops, int mode, int code_count, int& state,
+                   const QuoteSeries& prices, const QuoteSeries& changes, const QString& down_style,
+                   const QString& default_style);
+    LabelPair main_pair() const { return {label_value, label_rate}; }
+    LabelPair futures_pair() const { return {label_value_2, label_rate_2}; }
+    // Restarts a polling timer so one step shows each code once per fetch.
+    void restart_polling(QTimer* polling, int interval, int code_count);
+    // After either market was applied: the settings entries it affects.
+    void after_codes_applied();
+
     void float_window();
-    taskbar::Geometry floating_geometry() const;
+    taskbar::Geometry floating_geometry();
+    int floating_width = 0;
     void apply_background(const QColor& color);
 };

@@ -1,0 +1,202 @@
+// The ticker's quote timers, fetches and trading-hours gates, and the slots
+// that take new stock and futures settings.
+
+#include <QDateTime>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/tw.h"
+#include "lib/config.h"
+#include "lib/stdout_log.h"
+
+namespace {
+
+// Appends each code's price and change in the order of the codes. A code the
+// answer lacks ends the fill with an error; what was appended stays.
+void fill_series(const QuoteList& list, const QStringList& codes, QuoteSeries& prices,
+                 QuoteSeries& changes) {
+    std::unordered_map<std::string, const QuoteEntry*> by_symbol;
+    for (const QuoteEntry& entry : list.data) by_symbol[entry.symbol] = &entry;
+    for (const QString& code : codes) {
+        const auto found = by_symbol.find(code.toStdString());
+        if (found == by_symbol.end()) {
+            throw std::runtime_error("the answer has no quote for " + code.toStdString());
+        }
+        prices.push_back(found->second->current);
+        changes.push_back(found->second->percent);
+    }
+}
+
+template <class Change>
+QStringList transformed(const QStringList& codes, Change change) {
+    QStringList result;
+    for (const QString& code : codes) result << change(code);
+    return result;
+}
+
+std::string joined(const QStringList& codes) {
+    return codes.join(',').toStdString();
+}
+
+}  // namespace
+
+void TidewickApp::timer(int interval) {
+    time = new QTimer(this);
+    time->setInterval(interval);
+    connect(time, &QTimer::timeout, this, [this] { get_value(symbol); });
+}
+
+void TidewickApp::timer_start(int interval) {
+    time_start = new QTimer(this);
+    connect(time_start, &QTimer::timeout, this, [this] {
+        start();
+        start_futures();
+    });
+    time_start->start(interval);
+}
+
+void TidewickApp::timer_polling(int interval) {
+    time_polling = new QTimer(this);
+    time_polling->setInterval(interval);
+    connect(time_polling, &QTimer::timeout, this,
+            [this] { show_value_polling(symbol, down_style, default_style); });
+}
+
+void TidewickApp::timer_futures(int interval) {
+    time_futures = new QTimer(this);
+    time_futures->setInterval(interval);
+    connect(time_futures, &QTimer::timeout, this, [this] { get_value_futures(symbol_futures); });
+}
+
+void TidewickApp::timer_polling_futures(int interval) {
+    time_polling_futures = new QTimer(this);
+    time_polling_futures->setInterval(interval);
+    connect(time_polling_futures, &QTimer::timeout, this,
+            [this] { show_value_futures_polling(symbol_futures, down_style, default_style); });
+}
+
+void TidewickApp::get_value(const QStringList& codes) {
+    current.clear();
+    percent.clear();
+    try {
+        const long long timestamp = QDateTime::currentMSecsSinceEpoch();
+        print_line("Date Source: " + data_source);
+        const QStringList lower = transformed(codes, [](const QString& c) { return c.toLower(); });
+        QuoteList list;
+        if (data_source == "SNOWBALL") {
+            list = snowball->quote(
+                joined(transformed(codes, [](const QString& c) { return c.toUpper(); })),
+                timestamp);
+        } else {
+            // Both Sina choices use the hq line for stocks; only the number differs.
+            const long long number = data_source == "SINA1" ? timestamp : SinaJs::rn();
+            list = sina_js->gu_quote_hq(joined(lower), number);
+        }
+        fill_series(list, lower, current, percent);
+    } catch (const std::exception& e) {
+        print_line(QString("Get Value: ") + e.what());
+        label_value->setText("错误");
+    }
+}
+
+void TidewickApp::get_value_futures(const QStringList& codes) {
+    current_futures.clear();
+    percent_futures.clear();
+    try {
+        const long long timestamp = QDateTime::currentMSecsSinceEpoch();
+        const QStringList requested =
+            transformed(codes, [](const QString& c) { return "nf_" + c; });
+        print_line("Date Source: " + data_source);
+        // Futures always come from Sina; the Snowball choice means its first line.
+        const QuoteList list = data_source == "SINA1" || data_source == "SNOWBALL"
+                                   ? sina_js->qh_quote_hq(joined(requested), timestamp)
+                                   : sina_js->qh_quote_w(joined(requested), SinaJs::rn());
+        fill_series(list, requested, current_futures, percent_futures);
+    } catch (const std::exception& e) {
+        print_line(QString("Get Value: ") + e.what());
+        (double_ ? label_value_2 : label_value)->setText("错误");
+    }
+}
+
+// Stocks trade from 09:00:00 to 16:59:59. Inside the hours the quote timer is
+// started once per entry, so a running timer is left alone.
+void TidewickApp::start() {
+    const int hour = clock().hour();
+    if (hour < 9 || hour > 16) {
+        start_status = true;
+        time->stop();
+        return;
+    }
+    if (start_status) time->start();
+    start_status = false;
+}
+
+// Futures pause after 15:00:00 until 21:00:00 and trade through the night.
+void TidewickApp::start_futures() {
+    const QTime now = clock();
+    if (now > QTime(15, 0) && now < QTime(21, 0)) {
+        start_status_futures = true;
+        time_futures->stop();
+        return;
+    }
+    if (start_status_futures) time_futures->start();
+    start_status_futures = false;
+}
+
+void TidewickApp::set_base(const SymbolSettings& settings) {
+    symbol_is_enable = true;
+    if (futures_is_enable && !double_) {
+        move_window();
+        add_futures_ui();
+        double_ = true;
+    }
+    time->stop();
+    symbol = settings.symbol;
+    get_value(symbol);
+    time->setInterval(settings.interval);
+    mode = settings.mode;
+    time->start();
+    start();
+    after_codes_applied();
+    restart_polling(time_polling, settings.interval, symbol.size());
+}
+
+void TidewickApp::set_futures(const SymbolSettings& settings) {
+    futures_is_enable = true;
+    if (symbol_is_enable && !double_) {
+        move_window();
+        add_futures_ui();
+        double_ = true;
+    }
+    time_futures->stop();
+    symbol_futures = settings.symbol;
+    get_value_futures(symbol_futures);
+    time_futures->setInterval(settings.interval);
+    mode_futures = settings.mode;
+    time_futures->start();
+    start_futures();
+    after_codes_applied();
+    restart_polling(time_polling_futures, settings.interval, symbol_futures.size());
+}
+
+void TidewickApp::after_codes_applied() {
+    config = read_user_data(user_data_path).value_or(Ini());
+    // Once codes are applied the background can only change if the file
+    // says so; it never becomes changeable again in this run.
+    if (!is_true(config.value_or("config", "background_button", ""))) background_button = false;
+    monitor_button = true;
+}
+
+void TidewickApp::restart_polling(QTimer* polling, int interval, int code_count) {
+    polling->stop();
+    polling->setInterval(interval / qMax(1, code_count));
+    polling->start();
+}
+
+void TidewickApp::msg_status_f() {
+    msg_status = false;
+}
+
+void TidewickApp::msg_status_futures() {
+    msg_futures_status = false;
+}

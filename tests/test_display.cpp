@@ -1,0 +1,202 @@
+// Display steps of the ticker: the rotation through the codes in each mode,
+// the number texts and the rise and fall colours, on both label pairs.
+
+#include <QtTest>
+
+#include "capture_stdout.h"
+#include "ticker_fixture.h"
+
+namespace {
+
+// Code 1 rises, code 2 falls, code 3 is unchanged (a float zero), code 4
+// rises and came as a JSON integer.
+const QuoteSeries kPrices = {QuoteNumber{10.5}, QuoteNumber{20.25}, QuoteNumber{30.0},
+                             QuoteNumber{41, true}};
+const QuoteSeries kChanges = {QuoteNumber{1.5}, QuoteNumber{-2.5}, QuoteNumber{0.0},
+                              QuoteNumber{3, true}};
+
+// Style names as the table below spells them.
+QString style_name(const QString& style, const TidewickApp& t) {
+    if (style == TidewickApp::up) return "up";
+    if (style == t.down_style) return "down";
+    if (style == t.default_style) return "unchanged";
+    return "?" + style;
+}
+
+}  // namespace
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void rotation_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<QString>("colours");
+        QTest::addColumn<int>("next");
+        // One code: the same code in every mode; the state stays.
+        for (int mode : {1, 2, 3}) {
+            QTest::addRow("mode %d, 1 code", mode) << mode << 1 << 3 << "10.5" << "1.5%" << "up up" << 3;
+        }
+        QTest::newRow("1/2 s1") << 1 << 2 << 1 << "10.5" << "1.5%" << "up up" << 2;
+        QTest::newRow("1/2 s2") << 1 << 2 << 2 << "20.25" << "-2.5%" << "down down" << 1;
+        QTest::newRow("1/2 left s4") << 1 << 2 << 4 << "20.25" << "-2.5%" << "down down" << 1;
+        QTest::newRow("1/3 s1") << 1 << 3 << 1 << "10.5" << "1.5%" << "up up" << 2;
+        QTest::newRow("1/3 s2") << 1 << 3 << 2 << "20.25" << "-2.5%" << "down down" << 3;
+        QTest::newRow("1/3 s3") << 1 << 3 << 3 << "30.0" << "0.0%" << "unchanged unchanged" << 1;
+        QTest::newRow("1/3 left s4") << 1 << 3 << 4 << "30.0" << "0.0%" << "unchanged unchanged" << 1;
+        QTest::newRow("1/4 s1") << 1 << 4 << 1 << "10.5" << "1.5%" << "up up" << 2;
+        QTest::newRow("1/4 s2") << 1 << 4 << 2 << "20.25" << "-2.5%" << "down down" << 3;
+        QTest::newRow("1/4 s3") << 1 << 4 << 3 << "30.0" << "0.0%" << "unchanged unchanged" << 4;
+        QTest::newRow("1/4 s4") << 1 << 4 << 4 << "41" << "3%" << "up up" << 1;
+        QTest::newRow("2/2 s1") << 2 << 2 << 1 << "10.5" << "20.25" << "up down" << 1;
+        QTest::newRow("2/2 s2") << 2 << 2 << 2 << "10.5" << "20.25" << "up down" << 2;
+        QTest::newRow("2/3 s1") << 2 << 3 << 1 << "10.5" << "20.25" << "up down" << 2;
+        QTest::newRow("2/3 s2") << 2 << 3 << 2 << "30.0" << "" << "unchanged unchanged" << 1;
+        QTest::newRow("2/3 left s4") << 2 << 3 << 4 << "30.0" << "" << "unchanged unchanged" << 1;
+        QTest::newRow("2/4 s1") << 2 << 4 << 1 << "10.5" << "20.25" << "up down" << 2;
+        QTest::newRow("2/4 s2") << 2 << 4 << 2 << "30.0" << "41" << "unchanged up" << 1;
+        QTest::newRow("2/4 left s3") << 2 << 4 << 3 << "30.0" << "41" << "unchanged up" << 1;
+        QTest::newRow("3/2 s1") << 3 << 2 << 1 << "1.5%" << "-2.5%" << "up down" << 1;
+        QTest::newRow("3/2 s2") << 3 << 2 << 2 << "1.5%" << "-2.5%" << "up down" << 2;
+        QTest::newRow("3/3 s1") << 3 << 3 << 1 << "1.5%" << "-2.5%" << "up down" << 2;
+        QTest::newRow("3/3 s2") << 3 << 3 << 2 << "0.0%" << "0%" << "unchanged unchanged" << 1;
+        QTest::newRow("3/4 s1") << 3 << 4 << 1 << "1.5%" << "-2.5%" << "up down" << 2;
+        QTest::newRow("3/4 s2") << 3 << 4 << 2 << "0.0%" << "3%" << "unchanged up" << 1;
+        QTest::newRow("7 as 3, 4 s2") << 7 << 4 << 2 << "0.0%" << "3%" << "unchanged up" << 1;
+    }
+
+    // The same table drives the main pair with stocks, the main pair with
+    // futures shown alone, and the second pair with futures beside stocks.
+    void rotation() {
+        QFETCH(int, mode);
+        QFETCH(int, codes);
+        QFETCH(int, state);
+        QFETCH(QString, top);
+        QFETCH(QString, bottom);
+        QFETCH(QString, colours);
+        QFETCH(int, next);
+        const QStringList list = QStringList({"A", "B", "C", "D"}).mid(0, codes);
+        const QuoteSeries prices(kPrices.begin(), kPrices.begin() + codes);
+        const QuoteSeries changes(kChanges.begin(), kChanges.begin() + codes);
+
+        TickerFixture fixture;
+        TidewickApp& t = fixture.ticker();
+        const auto check = [&](QLabel* top_label, QLabel* bottom_label, int after) {
+            QCOMPARE(top_label->text(), top);
+            QCOMPARE(bottom_label->text(), bottom);
+            QCOMPARE(style_name(top_label->styleSheet(), t) + " " +
+                         style_name(bottom_label->styleSheet(), t),
+                     colours);
+            QCOMPARE(after, next);
+        };
+
+        t.mode = mode;
+        t.current = prices;
+        t.percent = changes;
+        t.polling_status = state;
+        t.show_value_polling(list, t.down_style, t.default_style);
+        check(t.label_value, t.label_rate, t.polling_status);
+
+        t.mode_futures = mode;
+        t.current_futures = prices;
+        t.percent_futures = changes;
+        t.polling_status = state;
+        t.show_value_futures_polling(list, t.down_style, t.default_style);
+        check(t.label_value, t.label_rate, t.polling_status);
+
+        t.symbol_is_enable = true;
+        t.add_futures_ui();
+        t.polling_status = 1;
+        t.polling_status_futures = state;
+        t.show_value_futures_polling(list, t.down_style, t.default_style);
+        check(t.label_value_2, t.label_rate_2, t.polling_status_futures);
+        QCOMPARE(t.polling_status, 1);
+    }
+
+    // Four codes left in state 3, then a list of three: code 3, then code 1.
+    void shorter_list_continues_from_the_left_state() {
+        TickerFixture fixture;
+        TidewickApp& t = fixture.ticker();
+        t.mode = 1;
+        t.current = kPrices;
+        t.percent = kChanges;
+        t.polling_status = 1;
+        for (int i = 0; i < 2; ++i) t.show_value_polling({"A", "B", "C", "D"}, t.down, t.light);
+        QCOMPARE(t.polling_status, 3);
+        t.current.pop_back();
+        t.percent.pop_back();
+        QStringList seen;
+        for (int i = 0; i < 2; ++i) {
+            t.show_value_polling({"A", "B", "C"}, t.down, t.light);
+            seen << t.label_value->text();
+        }
+        QCOMPARE(seen, QStringList({"30.0", "10.5"}));
+    }
+
+    // A fetch that stopped after code 1 of two: mode 1 shows code 1 in both
+    // steps; modes that need code 2 drop the step and keep the state.
+    void short_lists_after_a_partial_fetch() {
+        TickerFixture fixture;
+        TidewickApp& t = fixture.ticker();
+        t.current = {kPrices[0]};
+        t.percent = {kChanges[0]};
+        t.mode = 1;
+        for (int step = 0; step < 2; ++step) {
+            t.label_value->setText("old");
+            t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+            QCOMPARE(t.label_value->text(), QString("10.5"));
+        }
+        t.mode = 2;
+        t.label_value->setText("old");
+        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        QCOMPARE(t.label_value->text(), QString("old"));
+        QCOMPARE(t.polling_status, 1);
+
+        // Futures say so; stocks stay silent.
+        CaptureStdout out;
+        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        t.mode_futures = 3;
+        t.current_futures = {};
+        t.percent_futures = {};
+        t.show_value_futures_polling({"AU0", "AG0"}, t.down_style, t.default_style);
+        QCOMPARE(t.label_value->text(), QString("old"));
+        QCOMPARE(out.text(), QString("Show Value: the last fetch has 0 of 2 futures quotes\n"));
+    }
+
+    void colour_swap_and_light_background() {
+        TickerFixture fixture({{"background_color", "color", "#c7c8c7"}});
+        TidewickApp& t = fixture.ticker();
+        QCOMPARE(t.default_style, TidewickApp::dark);
+        t.current = {kPrices[1]};
+        t.percent = {kChanges[1]};
+        t.show_value_polling({"B"}, TidewickApp::up, t.default_style);
+        QCOMPARE(t.label_rate->styleSheet(), TidewickApp::up);  // falls in red
+        t.current = {kPrices[2]};
+        t.percent = {kChanges[2]};
+        t.show_value_polling({"C"}, TidewickApp::up, t.default_style);
+        QCOMPARE(t.label_rate->styleSheet(), TidewickApp::dark);
+    }
+
+    // An entry without a price or change shows "--" in the unchanged style,
+    // never the previous number.
+    void absent_values() {
+        TickerFixture fixture;
+        TidewickApp& t = fixture.ticker();
+        t.current = {std::nullopt, kPrices[1]};
+        t.percent = {kChanges[0], std::nullopt};
+        t.mode = 1;
+        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        QCOMPARE(t.label_value->text(), QString("--"));
+        QCOMPARE(t.label_rate->text(), QString("1.5%"));
+        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        QCOMPARE(t.label_value->text(), QString("20.25"));
+        QCOMPARE(t.label_rate->text(), QString("--"));
+        QCOMPARE(t.label_rate->styleSheet(), t.default_style);
+    }
+};
+
+QTEST_MAIN(TestDisplay)
+#include "test_display.moc"

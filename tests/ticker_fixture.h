@@ -1,0 +1,33 @@
+#pragma once
+// A ticker of its own for each test: a fresh user data file in a temporary
+// directory, with some keys set before the ticker reads it.
+
+#include <QTemporaryDir>
+#include <QVector>
+#include <memory>
+
+#include "core/tw.h"
+#include "lib/config.h"
+
+class TickerFixture {
+public:
+    struct Setting {
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    explicit TickerFixture(const QVector<Setting>& settings = {}) {
+        set_temp_dir(dir_.filePath("temp"));
+        ensure_user_data_file(user_data_path());
+        for (const Setting& s : settings) save_keys(user_data_path(), s.section, {{s.key, s.value}});
+        ticker_ = std::make_unique<TidewickApp>();
+    }
+
+    TidewickApp& ticker() { return *ticker_; }
+    QString path() const { return user_data_path(); }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TidewickApp> ticker_;
+};
