@@ -6,6 +6,15 @@
 #include "lib/ini.h"
 #include "lib/stdout_log.h"
 
+std::string gitee_url(const Endpoints& endpoints) {
+    return endpoints.update_gitee + "/repos/" + kRepoOwner + "/" + kRepoName +
+           "/tags?sort=name&direction=desc&page=1&per_page=5";
+}
+
+std::string github_url(const Endpoints& endpoints) {
+    return endpoints.update_github + "/repos/" + kRepoOwner + "/" + kRepoName + "/tags";
+}
+
 Endpoints load_endpoints(const QString& user_data_path) {
     Endpoints endpoints;
     if (!QFileInfo::exists(user_data_path)) return endpoints;

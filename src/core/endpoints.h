@@ -16,6 +16,14 @@ struct Endpoints {
     std::string update_github = "https://api.github.com";
 };
 
+// The program's own repository, whose release tags the update check reads.
+inline constexpr char kRepoOwner[] = "tidewick";
+inline constexpr char kRepoName[] = "tidewick";
+
+// Release tags on Gitee (greatest name first, five) and on GitHub.
+std::string gitee_url(const Endpoints& endpoints);
+std::string github_url(const Endpoints& endpoints);
+
 // Reads the optional [endpoints] section; a missing file, section or key
 // keeps the default, and a value that is not an http(s) URL is reported on
 // standard output and ignored.

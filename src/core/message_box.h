@@ -1,0 +1,17 @@
+#pragma once
+// The modal information box of the settings pages: title "提示", one
+// button "确定".
+
+#include <QObject>
+
+class QWidget;
+
+class MessageBox : public QObject {
+    Q_OBJECT
+public:
+    MessageBox() = default;
+
+    // Returns when the user has closed the box. The page that asks is the
+    // parent, so the box is centred on it and takes the dialog's style.
+    static void info_message(const QString& msg, QWidget* parent = nullptr);
+};

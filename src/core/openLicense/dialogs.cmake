@@ -1,0 +1,1 @@
+# Sources of this area, added to tw_app.
