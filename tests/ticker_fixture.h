@@ -1,6 +1,8 @@
 #pragma once
 // A ticker of its own for each test: a fresh user data file in a temporary
-// directory, with some keys set before the ticker reads it.
+// directory, with some keys set before the ticker reads it. Every outside
+// service points at a closed local port unless a test names its own, so no
+// test reaches the network.
 
 #include <QTemporaryDir>
 #include <QVector>
@@ -20,6 +22,10 @@ public:
     explicit TickerFixture(const QVector<Setting>& settings = {}) {
         set_temp_dir(dir_.filePath("temp"));
         ensure_user_data_file(user_data_path());
+        for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w",
+                                "update_gitee", "update_github"}) {
+            save_keys(user_data_path(), "endpoints", {{key, "http://127.0.0.1:9"}});
+        }
         for (const Setting& s : settings) save_keys(user_data_path(), s.section, {{s.key, s.value}});
         ticker_ = std::make_unique<TidewickApp>();
     }

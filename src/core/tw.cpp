@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/endpoints.h"
+#include "core/tw_setting/setting.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
 
@@ -202,9 +203,11 @@ void TidewickApp::init_action() {
     connect(base_signal, &BaseSignal::signal_futures, this, &TidewickApp::set_futures);
     connect(base_signal, &BaseSignal::signal_background_color, this,
             &TidewickApp::set_background_color);
+    connect(base_signal, &BaseSignal::signal_setting_close, this, &TidewickApp::close_setting);
     connect(base_signal, &BaseSignal::signal_msg_status, this, &TidewickApp::msg_status_f);
     connect(base_signal, &BaseSignal::signal_msg_futures_status, this,
             &TidewickApp::msg_status_futures);
+    connect(base_signal, &BaseSignal::signal_check_tags, this, &TidewickApp::check_update_tags);
 }
 
 void TidewickApp::add_futures_ui() {
@@ -225,6 +228,12 @@ void TidewickApp::add_futures_ui() {
 void TidewickApp::closeEvent(QCloseEvent* event) {
     print_line("Close Event");
     try {
+        if (setting) setting->close();
+        if (tray) {
+            tray->hide();
+            tray->deleteLater();
+            tray = nullptr;
+        }
         for (QTimer* timer : {time_set_taskbar, time_start, time_polling, time_polling_futures,
                               time, time_futures}) {
             timer->stop();

@@ -5,6 +5,7 @@
 // that lives for the whole run.
 
 #include <QColor>
+#include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "ui_tw_ui.h"
 
 class QLabel;
+class UiSettingQWidget;
 
 // A price or change as last fetched; absent when the service sent none.
 using QuoteValue = std::optional<QuoteNumber>;
@@ -102,6 +104,17 @@ public slots:
     void msg_status_f();
     void msg_status_futures();
 
+    // Tray icon and menu.
+    void tray_icon_activated(QSystemTrayIcon::ActivationReason reason);
+    void tray_menu_setting();
+    void switch_menu_snowball();
+    void switch_menu_sina();
+    void switch_menu_sina_2();
+    void tray_menu_license();
+    void tray_menu_quit();
+    void close_setting();
+    void check_update_tags(const QStringList& tags);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -141,6 +154,13 @@ public:
     QTimer* time_set_taskbar = nullptr;
     QTimer* time_monitor = nullptr;
 
+    QSystemTrayIcon* tray = nullptr;
+    std::unique_ptr<UiSettingQWidget> setting;
+    std::optional<QStringList> tags;  // from the last update check, once one answered
+    bool run_status_polling = false;
+    bool run_status_futures = false;
+    bool run_status_monitor = false;
+
     QLabel* label_value_2 = nullptr;
     QLabel* label_rate_2 = nullptr;
 
@@ -159,8 +179,8 @@ public:
 private:
     // Single-instance rule: arrives with restore on launch.
     void start_run() {}
-    // Tray icon and menu: arrive with the settings dialog.
-    void tray_icon() {}
+    void tray_icon();
+    void switch_data_source(const QString& source);
     // Global hotkeys: arrive with their own change.
     void init_shortcut_key() {}
     // Restore on launch: arrives with its own change.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/tw.h"
+#include "core/tw_setting/setting.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
 
@@ -185,6 +186,10 @@ void TidewickApp::after_codes_applied() {
     // says so; it never becomes changeable again in this run.
     if (!is_true(config.value_or("config", "background_button", ""))) background_button = false;
     monitor_button = true;
+    if (setting) {
+        setting->pushButton_background_color->setEnabled(background_button);
+        setting->pushButton_monitor->setEnabled(true);
+    }
 }
 
 void TidewickApp::restart_polling(QTimer* polling, int interval, int code_count) {

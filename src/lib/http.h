@@ -63,6 +63,25 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A GET that never blocks: it advances whenever poll() is called, from a
+// timer of the caller's event loop, until poll() returns true.
+class AsyncGet {
+public:
+    AsyncGet(const std::string& url, const Headers& headers, Limits limits = {});
+    ~AsyncGet();
+    AsyncGet(const AsyncGet&) = delete;
+    AsyncGet& operator=(const AsyncGet&) = delete;
+
+    // Does what can be done without waiting; true once the GET has ended.
+    bool poll();
+    // After poll() returned true: the answer, or Error with what went wrong.
+    Response take_response();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Percent-encodes everything but RFC 3986 unreserved characters, so a value
 // cannot add query parameters, paths or headers to a URL.
 std::string percent_encode(std::string_view text);

@@ -133,25 +133,115 @@ std::optional<std::string> Response::cookie(std::string_view name) const {
     return std::nullopt;
 }
 
-struct Client::Impl {
-    Limits limits;
-    CURL* curl = nullptr;
-    std::array<char, CURL_ERROR_SIZE> error{};
+// One easy handle and the state of the GET it is running: the hops of a
+// redirect chain, each a transfer of its own on the same handle so that
+// connections are reused and every hop gets its own Host.
+class Transfer {
+public:
+    explicit Transfer(Limits limits) : limits_(limits) {
+        static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+        curl_ = global == CURLE_OK ? curl_easy_init() : nullptr;
+        if (!curl_) throw Error("libcurl could not be initialised");
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_.data());
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+        curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+        // HTTP/2 would lower-case header names and drop Connection.
+        curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits.max_body_bytes));
+    }
+    ~Transfer() { curl_easy_cleanup(curl_); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
 
-    // State of the transfer in progress.
-    std::string body;
-    bool over_cap = false;
-    std::vector<std::pair<std::string, std::string>> cookies;
+    CURL* handle() const { return curl_; }
+
+    // Sets up the first hop of a GET.
+    void start(const std::string& url, const Headers& headers) {
+        url_ = url;
+        headers_ = headers;
+        hops_ = 0;
+        deadline_ = Clock::now() + std::chrono::milliseconds(limits_.total_timeout_ms);
+        first_authority_ = authority_of(parse_url(url));
+        const std::string* encoding = accept_encoding(headers_);
+        curl_easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, encoding ? encoding->c_str() : nullptr);
+        prepare_hop(url);
+    }
+
+    // After a hop's transfer ended with `code`: true when its answer is the
+    // final one (take it with response()), false when the next hop of a
+    // redirect has been set up. Throws Error on failure.
+    bool finish_hop(CURLcode code) {
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+        header_list_.reset();
+        if (code != CURLE_OK) fail(code);
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        const char* location = nullptr;
+        curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &location);
+        if (!is_redirect(status) || !location) {
+            status_ = status;
+            return true;
+        }
+        if (hops_ == limits_.max_redirects) {
+            throw Error("more than " + std::to_string(limits_.max_redirects) + " redirects (" +
+                        url_ + ")");
+        }
+        ++hops_;
+        prepare_hop(location);
+        return false;
+    }
+
+    Response response() { return Response{status_, std::move(body_), std::move(cookies_)}; }
+
+private:
+    void prepare_hop(const std::string& target) {
+        const std::string hop_authority = authority_of(parse_url(target));
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+        if (left.count() <= 0) {
+            throw Error("timed out after " + std::to_string(limits_.total_timeout_ms) + " ms (" +
+                        url_ + ")");
+        }
+        target_ = target;
+        header_list_ =
+            header_list(headers_, hop_authority == first_authority_ ? nullptr : &hop_authority);
+        curl_easy_setopt(curl_, CURLOPT_URL, target_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, header_list_.get());
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS,
+                         std::min(limits_.connect_timeout_ms, static_cast<long>(left.count())));
+        body_.clear();
+        over_cap_ = false;
+        cookies_.clear();
+        error_[0] = '\0';
+    }
+
+    [[noreturn]] void fail(CURLcode code) const {
+        if (over_cap_ || code == CURLE_FILESIZE_EXCEEDED) {
+            throw Error("answer body larger than " + size_text(limits_.max_body_bytes) + " (" +
+                        target_ + ")");
+        }
+        const std::string detail = error_[0] ? error_.data() : curl_easy_strerror(code);
+        throw Error(detail + " (" + target_ + ")");
+    }
 
     static size_t on_body(char* data, size_t size, size_t count, void* self) {
-        auto* impl = static_cast<Impl*>(self);
+        auto* t = static_cast<Transfer*>(self);
         const size_t n = size * count;
-        if (impl->body.size() + n > impl->limits.max_body_bytes) {
-            impl->over_cap = true;
+        if (t->body_.size() + n > t->limits_.max_body_bytes) {
+            t->over_cap_ = true;
             return 0;
         }
         try {
-            impl->body.append(data, n);
+            t->body_.append(data, n);
         } catch (...) {
             return 0;
         }
@@ -161,12 +251,12 @@ struct Client::Impl {
     // Every answer of a transfer starts with its status line, so cookies of
     // interim answers are dropped there.
     static size_t on_header(char* data, size_t size, size_t count, void* self) {
-        auto* impl = static_cast<Impl*>(self);
+        auto* t = static_cast<Transfer*>(self);
         const size_t n = size * count;
         const std::string_view line(data, n);
         try {
             if (line.rfind("HTTP/", 0) == 0) {
-                impl->cookies.clear();
+                t->cookies_.clear();
             } else if (const auto colon = line.find(':');
                        colon != std::string_view::npos &&
                        iequals(line.substr(0, colon), "Set-Cookie")) {
@@ -174,7 +264,7 @@ struct Client::Impl {
                 pair = pair.substr(0, pair.find(';'));
                 const auto eq = pair.find('=');
                 if (eq != std::string_view::npos) {
-                    impl->cookies.emplace_back(trim(pair.substr(0, eq)), trim(pair.substr(eq + 1)));
+                    t->cookies_.emplace_back(trim(pair.substr(0, eq)), trim(pair.substr(eq + 1)));
                 }
             }
         } catch (...) {
@@ -183,92 +273,101 @@ struct Client::Impl {
         return n;
     }
 
-    void reset_transfer() {
-        body.clear();
-        over_cap = false;
-        cookies.clear();
-        error[0] = '\0';
-    }
+    Limits limits_;
+    CURL* curl_ = nullptr;
+    std::array<char, CURL_ERROR_SIZE> error_{};
 
-    [[noreturn]] void fail(CURLcode code, const std::string& url) const {
-        if (over_cap || code == CURLE_FILESIZE_EXCEEDED) {
-            throw Error("answer body larger than " + size_text(limits.max_body_bytes) + " (" + url +
-                        ")");
-        }
-        const std::string detail = error[0] ? error.data() : curl_easy_strerror(code);
-        throw Error(detail + " (" + url + ")");
-    }
+    std::string url_;
+    Headers headers_;
+    std::string first_authority_;
+    Clock::time_point deadline_;
+    long hops_ = 0;
+    std::string target_;
+    Slist header_list_;
+
+    long status_ = 0;
+    std::string body_;
+    bool over_cap_ = false;
+    std::vector<std::pair<std::string, std::string>> cookies_;
 };
 
-Client::Client(Limits limits) : impl_(std::make_unique<Impl>()) {
-    static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-    impl_->limits = limits;
-    impl_->curl = global == CURLE_OK ? curl_easy_init() : nullptr;
-    if (!impl_->curl) throw Error("libcurl could not be initialised");
-    CURL* c = impl_->curl;
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->error.data());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, impl_.get());
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Impl::on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, impl_.get());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    // HTTP/2 would lower-case header names and drop Connection.
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    // Redirects are followed here, not by curl, so that each hop gets its
-    // own Host and only the final answer's cookies count.
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body_bytes));
-}
+struct Client::Impl {
+    explicit Impl(Limits limits) : transfer(limits) {}
+    Transfer transfer;
+};
 
-Client::~Client() {
-    curl_easy_cleanup(impl_->curl);
-}
+Client::Client(Limits limits) : impl_(std::make_unique<Impl>(limits)) {}
+
+Client::~Client() = default;
 
 Response Client::get(const std::string& url, const Headers& headers) {
-    Impl& impl = *impl_;
-    CURL* c = impl.curl;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(impl.limits.total_timeout_ms);
-    const std::string first_authority = authority_of(parse_url(url));
-    const std::string* encoding = accept_encoding(headers);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, encoding ? encoding->c_str() : nullptr);
-
-    std::string target = url;
-    for (long hops = 0;; ++hops) {
-        const std::string hop_authority = authority_of(parse_url(target));
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            throw Error("timed out after " + std::to_string(impl.limits.total_timeout_ms) +
-                        " ms (" + url + ")");
-        }
-        Slist list =
-            header_list(headers, hop_authority == first_authority ? nullptr : &hop_authority);
-        curl_easy_setopt(c, CURLOPT_URL, target.c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                         std::min(impl.limits.connect_timeout_ms, static_cast<long>(left.count())));
-        impl.reset_transfer();
-        const CURLcode code = curl_easy_perform(c);
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-        if (code != CURLE_OK) impl.fail(code, target);
-
-        long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        const char* location = nullptr;
-        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-        if (!is_redirect(status) || !location) {
-            return Response{status, std::move(impl.body), std::move(impl.cookies)};
-        }
-        if (hops == impl.limits.max_redirects) {
-            throw Error("more than " + std::to_string(impl.limits.max_redirects) + " redirects (" +
-                        url + ")");
-        }
-        target = location;
+    Transfer& t = impl_->transfer;
+    t.start(url, headers);
+    while (!t.finish_hop(curl_easy_perform(t.handle()))) {
     }
+    return t.response();
+}
+
+struct AsyncGet::Impl {
+    explicit Impl(Limits limits) : transfer(limits), multi(curl_multi_init()) {
+        if (!multi) throw Error("libcurl could not be initialised");
+    }
+    ~Impl() {
+        if (running) curl_multi_remove_handle(multi, transfer.handle());
+        curl_multi_cleanup(multi);
+    }
+
+    void add() {
+        curl_multi_add_handle(multi, transfer.handle());
+        running = true;
+    }
+
+    Transfer transfer;
+    CURLM* multi;
+    bool running = false;
+    bool finished = false;
+    std::optional<Response> response;
+    std::string error;
+};
+
+AsyncGet::AsyncGet(const std::string& url, const Headers& headers, Limits limits)
+    : impl_(std::make_unique<Impl>(limits)) {
+    impl_->transfer.start(url, headers);
+    impl_->add();
+}
+
+AsyncGet::~AsyncGet() = default;
+
+bool AsyncGet::poll() {
+    Impl& impl = *impl_;
+    if (impl.finished) return true;
+    int still_running = 0;
+    curl_multi_perform(impl.multi, &still_running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(impl.multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        const CURLcode code = message->data.result;
+        curl_multi_remove_handle(impl.multi, impl.transfer.handle());
+        impl.running = false;
+        try {
+            if (impl.transfer.finish_hop(code)) {
+                impl.response = impl.transfer.response();
+                impl.finished = true;
+            } else {
+                impl.add();
+            }
+        } catch (const Error& e) {
+            impl.error = e.what();
+            impl.finished = true;
+        }
+    }
+    return impl.finished;
+}
+
+Response AsyncGet::take_response() {
+    if (!impl_->finished) throw Error("the request has not finished");
+    if (!impl_->response) throw Error(impl_->error);
+    return std::move(*impl_->response);
 }
 
 std::string percent_encode(std::string_view text) {

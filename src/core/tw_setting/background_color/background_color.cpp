@@ -1,0 +1,46 @@
+#include "core/tw_setting/background_color/background_color.h"
+
+#include "core/tw_setting/missing_keys.h"
+#include "lib/config.h"
+#include "lib/stdout_log.h"
+
+UiBackgroundColorQWidget::UiBackgroundColorQWidget(BaseSignal* base_signal, QWidget* parent)
+    : QWidget(parent), base_signal(base_signal) {
+    setupUi(this);
+    load();
+}
+
+void UiBackgroundColorQWidget::load() {
+    const QString path = user_data_path();
+    const auto ini = read_user_data(path);
+    if (!ini) return;
+    complete_keys(path, *ini, "background_color", {"color"});
+    const auto color = ini->value("background_color", "color");
+    if (!color) return;
+
+    const struct {
+        const QColor& preset;
+        QRadioButton* mode;
+        bool transparent;
+    } presets[] = {
+        {light, radioButton, false},
+        {dark, radioButton_2, false},
+        {light_transparent, radioButton, true},
+        {dark_transparent, radioButton_2, true},
+    };
+    // Exact names only: "#EEEEEE" is a custom colour that happens to look
+    // like a preset.
+    for (const auto& p : presets) {
+        if (*color == p.preset.name()) {
+            p.mode->setChecked(true);
+            checkBox->setChecked(p.transparent);
+            return;
+        }
+    }
+    // The text goes into a style sheet, so only a colour may.
+    if (!QColor::isValidColor(*color)) {
+        print_line("Background Color: not a colour: " + *color);
+        return;
+    }
+    pushButton_palette->setStyleSheet("background-color:" + *color);
+}

@@ -1,0 +1,3 @@
+#include "core/tw_setting/home/home.h"
+
+UiHomeQWidget::UiHomeQWidget(QWidget* parent) : QWidget(parent) { setupUi(this); }

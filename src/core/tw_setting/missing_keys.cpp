@@ -1,0 +1,29 @@
+#include "core/tw_setting/missing_keys.h"
+
+#include "lib/config.h"
+#include "lib/user_data_defaults.h"
+
+namespace {
+
+// The first-start text is the one record of every key's default.
+const Ini& first_start() {
+    static const Ini ini = [] {
+        QString error;
+        return Ini::parse(first_start_text().toUtf8(), &error).value();
+    }();
+    return ini;
+}
+
+}  // namespace
+
+void complete_keys(const QString& path, const Ini& ini, const QString& section,
+                   const QStringList& keys) {
+    if (!ini.has_section(section)) return;
+    KeyValues missing;
+    for (const QString& key : keys) {
+        if (!ini.has_key(section, key)) {
+            missing.append({key, first_start().value_or(section, key, QString())});
+        }
+    }
+    if (!missing.isEmpty()) save_keys(path, section, missing);
+}

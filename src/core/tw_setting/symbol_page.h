@@ -1,0 +1,76 @@
+#pragma once
+// What the stock page and the futures page share: filling the form from
+// their section of the user data file, checking the codes, the confirmation
+// box, saving and sending. The pages differ only in the data of
+// SymbolPageKind.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "core/message_box.h"
+#include "core/signals.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+// The widgets of either form that the shared logic reads and fills.
+struct SymbolForm {
+    std::array<QLineEdit*, 4> codes;
+    std::array<QRadioButton*, 3> modes;  // display modes 1 to 3
+    QComboBox* interval;
+};
+
+struct SymbolPageKind {
+    QString section;
+    void (BaseSignal::*apply_signal)(SymbolSettings);
+    // Emitted when the user answers the confirmation with "不在提示".
+    void (BaseSignal::*quiet_signal)();
+    // Appended when the section is missing; keys missing from the section
+    // are completed in the file too. Null: the page adds nothing.
+    QString (*default_block)();
+};
+
+class SymbolPage : public QWidget {
+    Q_OBJECT
+public:
+    // Milliseconds and stored text of the interval items, by combo index.
+    static constexpr std::array<int, 6> interval_time = {2000, 3000, 4000, 6000, 8000, 10000};
+    static constexpr std::array<const char*, 6> interval_items = {"2 秒", "3 秒", "4 秒",
+                                                                  "6 秒", "8 秒", "10 秒"};
+    // A stored interval text in milliseconds; a text of no item is 2000.
+    static int interval_from_text(const QString& text);
+
+    // The codes to use, gaps closed up; nullopt after telling the user why.
+    std::optional<QStringList> data_verification(const QString& symbol_1, const QString& symbol_2,
+                                                 const QString& symbol_3, const QString& symbol_4);
+    // The confirmation box: false when the user cancelled.
+    bool msg();
+    // Writes the section's six keys; false when the file was left as it is.
+    bool user_data_save(const QString& symbol_1, const QString& symbol_2, const QString& symbol_3,
+                        const QString& symbol_4);
+
+    BaseSignal* base_signal;
+    bool msg_status;
+    int mode = 1;
+    MessageBox message_box;
+    QString user_data_path;
+
+protected:
+    SymbolPage(SymbolPageKind kind, BaseSignal* base_signal, QWidget* parent, bool msg_status);
+    // Called once the form is built: the popup view and the stored values.
+    void bind_form(const SymbolForm& form);
+    // Apply: check, confirm, save, then send.
+    void apply();
+
+private:
+    void load();
+    void show_mode(const QString& text);
+    int checked_mode() const;
+
+    SymbolPageKind kind_;
+    SymbolForm form_{};
+};

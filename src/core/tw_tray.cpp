@@ -1,0 +1,130 @@
+// The ticker's tray icon, its menu, and opening the settings dialog.
+
+#include <QActionGroup>
+#include <QMenu>
+
+#include "core/openLicense/open_license.h"
+#include "core/tw.h"
+#include "core/tw_setting/setting.h"
+#include "lib/config.h"
+
+namespace {
+
+QIcon menu_icon(const QString& path) {
+    QIcon icon;
+    icon.addPixmap(QPixmap(path), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+}  // namespace
+
+void TidewickApp::tray_icon() {
+    tray = new QSystemTrayIcon(menu_icon(":/tw/images/lined_up_32px.png"), this);
+    auto* menu = new QMenu(this);
+    menu->addAction(menu_icon(":/tw/images/setting.png"), "设置", this,
+                    &TidewickApp::tray_menu_setting);
+
+    auto* sources = new QMenu("切换数据源", this);
+    sources->setIcon(menu_icon(":/tw/images/switch_source.png"));
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    struct Source {
+        const char* text;
+        const char* icon;
+        const char* identifier;
+        void (TidewickApp::*slot)();
+    };
+    const Source entries[] = {
+        {"雪球", ":/tw/images/snowball.png", "SNOWBALL", &TidewickApp::switch_menu_snowball},
+        {"新浪(线路1)", ":/tw/images/sina.png", "SINA1", &TidewickApp::switch_menu_sina},
+        {"新浪(线路2)", ":/tw/images/sina.png", "SINA2", &TidewickApp::switch_menu_sina_2},
+    };
+    for (const Source& entry : entries) {
+        QAction* action = sources->addAction(menu_icon(entry.icon), entry.text, this, entry.slot);
+        action->setCheckable(true);
+        action->setChecked(data_source == entry.identifier);
+        group->addAction(action);
+    }
+    menu->addMenu(sources);
+
+    menu->addAction(menu_icon(":/tw/images/open_license.png"), "开源许可", this,
+                    &TidewickApp::tray_menu_license);
+    menu->addAction(menu_icon(":/tw/images/quit.png"), "退出", this, &TidewickApp::tray_menu_quit);
+    connect(tray, &QSystemTrayIcon::activated, this, &TidewickApp::tray_icon_activated);
+    tray->setContextMenu(menu);
+    tray->show();
+}
+
+void TidewickApp::tray_icon_activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::DoubleClick) return;
+    if (isMinimized() || !isVisible()) {
+        showNormal();
+    } else {
+        showMinimized();
+    }
+}
+
+void TidewickApp::tray_menu_setting() {
+    if (setting_is_active_window) {
+        setting->activateWindow();
+        return;
+    }
+    // With a restore-on-launch switch on, the dialog built at start-up
+    // serves the whole run and keeps what its pages hold.
+    if (!(run_status_polling || run_status_futures || run_status_monitor) || !setting) {
+        setting =
+            std::make_unique<UiSettingQWidget>(base_signal, tray, nullptr, background_button,
+                                               monitor_button, msg_status, msg_futures_status);
+        setting->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    }
+    if (tags) setting->set_check_update(*tags);
+    // The update check runs once a run, in the background, from the first
+    // opening on; its answer reaches this dialog and every later one.
+    if (!check_update_status) {
+        check_update_status = true;
+        setting->check_update();
+    }
+    setting_is_active_window = true;
+    setting->exec();
+}
+
+void TidewickApp::switch_data_source(const QString& source) {
+    data_source = source;
+    ConfigManager manager(user_data_path,
+                          ConfigDefaults{{"data_source", {{"source", "SNOWBALL"}}}});
+    manager.config.set("data_source", "source", source);
+    manager.save_config();
+    config = manager.config;
+}
+
+void TidewickApp::switch_menu_snowball() {
+    switch_data_source("SNOWBALL");
+}
+
+void TidewickApp::switch_menu_sina() {
+    switch_data_source("SINA1");
+}
+
+void TidewickApp::switch_menu_sina_2() {
+    switch_data_source("SINA2");
+}
+
+void TidewickApp::tray_menu_license() {
+    UiOpenLicenseQWidget dialog(this);
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog.exec();
+}
+
+void TidewickApp::tray_menu_quit() {
+    tray->deleteLater();
+    tray = nullptr;
+    close();
+}
+
+void TidewickApp::close_setting() {
+    setting_is_active_window = false;
+}
+
+void TidewickApp::check_update_tags(const QStringList& new_tags) {
+    tags = new_tags;
+}

@@ -1,0 +1,127 @@
+#include "lib/auto_run.h"
+
+#include <doctest.h>
+#include <windows.h>
+
+#include <cwctype>
+#include <string>
+
+namespace {
+
+const std::wstring kRunKey = L"\"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\"";
+
+// Runs reg.exe with its output discarded; true when it exits with status 0.
+bool reg(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inheritable, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"reg.exe " + arguments;
+    const bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(nul);
+    if (!started) return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status == 0;
+}
+
+// reg.exe takes \" inside a quoted argument as a literal quote.
+void set_run_value(const std::wstring& name, const std::wstring& data,
+                   const std::wstring& type = L"REG_SZ") {
+    std::wstring escaped;
+    for (wchar_t c : data) escaped += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
+    REQUIRE(reg(L"add " + kRunKey + L" /v \"" + name + L"\" /t " + type + L" /d \"" + escaped +
+                L"\" /f"));
+}
+
+void delete_run_value(const std::wstring& name) {
+    reg(L"delete " + kRunKey + L" /v \"" + name + L"\" /f");  // already absent is fine
+}
+
+std::wstring exe_path() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    REQUIRE(length > 0);
+    REQUIRE(length < MAX_PATH);
+    return std::wstring(path, length);
+}
+
+std::string utf8(const std::wstring& wide) {
+    const int size = static_cast<int>(wide.size());
+    std::string text(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
+                                                                  nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &text[0], static_cast<int>(text.size()),
+                        nullptr, nullptr);
+    return text;
+}
+
+// Leaves no value of the test behind in the prefix.
+class RunValue {
+public:
+    explicit RunValue(std::wstring name) : name_(std::move(name)) { delete_run_value(name_); }
+    RunValue(const RunValue&) = delete;
+    RunValue& operator=(const RunValue&) = delete;
+    ~RunValue() { delete_run_value(name_); }
+
+private:
+    std::wstring name_;
+};
+
+}  // namespace
+
+TEST_CASE("the executable's path is the module's full path in UTF-8") {
+    CHECK(get_exe_path() == utf8(exe_path()));
+}
+
+TEST_CASE("auto start is enabled exactly when the Run value holds this executable") {
+    const RunValue cleanup(L"Tidewick");
+    const std::wstring exe = exe_path();
+    std::wstring upper = exe;
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    REQUIRE(upper != exe);
+
+    struct Case {
+        const char* name;
+        std::wstring data;
+        std::wstring type;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"bare path", exe, L"REG_SZ", true},
+        {"quoted path", L"\"" + exe + L"\"", L"REG_SZ", true},
+        {"other case", upper, L"REG_SZ", false},
+        {"other path", L"C:\\Program Files\\Tidewick\\Tidewick.exe", L"REG_SZ", false},
+        {"quoted with an argument", L"\"" + exe + L"\" --x", L"REG_SZ", false},
+        {"quote on one side", L"\"" + exe, L"REG_SZ", false},
+        {"empty", L"", L"REG_SZ", false},
+        {"not REG_SZ", exe, L"REG_EXPAND_SZ", false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        set_run_value(L"Tidewick", c.data, c.type);
+        CHECK(is_auto_start_enabled("Tidewick") == c.enabled);
+    }
+
+    delete_run_value(L"Tidewick");
+    CHECK_FALSE(is_auto_start_enabled("Tidewick"));
+}
+
+TEST_CASE("the value name is UTF-8 and must match the whole name") {
+    const RunValue cleanup(L"Tidewick 测试");
+    set_run_value(L"Tidewick 测试", exe_path());
+    CHECK(is_auto_start_enabled(u8"Tidewick 测试"));
+    CHECK_FALSE(is_auto_start_enabled("Tidewick"));
+    CHECK_FALSE(is_auto_start_enabled(""));
+    CHECK_FALSE(is_auto_start_enabled("\xff\xfe"));
+}
