@@ -8,3 +8,9 @@ void MessageBox::info_message(const QString& msg, QWidget* parent) {
     box.button(QMessageBox::Yes)->setText("确定");
     box.exec();
 }
+
+void MessageBox::unsaved_message(const QString& user_data_path, QWidget* parent) {
+    info_message("设置未能保存：用户数据文件 " + user_data_path +
+                     " 无法读取或写入。新的设置只在本次运行中生效。",
+                 parent);
+}

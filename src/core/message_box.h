@@ -14,4 +14,7 @@ public:
     // Returns when the user has closed the box. The page that asks is the
     // parent, so the box is centred on it and takes the dialog's style.
     static void info_message(const QString& msg, QWidget* parent = nullptr);
+    // Tells the user that settings apply to this run only: the user data
+    // file could not take them.
+    static void unsaved_message(const QString& user_data_path, QWidget* parent);
 };

@@ -40,6 +40,10 @@ UiSettingQWidget::UiSettingQWidget(BaseSignal* base_signal, QSystemTrayIcon* bas
             &UiBaseQWidget::setting_base, connection_type);
     connect(ui_futures->pushButton_accepted, &QPushButton::clicked, ui_futures,
             &UiFuturesQWidget::setting_futures, connection_type);
+    connect(ui_back_color->pushButton_palette, &QPushButton::clicked, ui_back_color,
+            &UiBackgroundColorQWidget::get_palette, connection_type);
+    connect(ui_back_color->pushButton_accepted_2, &QPushButton::clicked, ui_back_color,
+            &UiBackgroundColorQWidget::background_color, connection_type);
 }
 
 void UiSettingQWidget::load_style_sheet() {

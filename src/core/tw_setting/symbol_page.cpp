@@ -153,9 +153,7 @@ void SymbolPage::apply() {
     // The ticker still gets the settings for this run when the file cannot
     // take them; the user is told they were not kept.
     if (!user_data_save(codes[0], codes[1], codes[2], codes[3])) {
-        message_box.info_message("设置未能保存：用户数据文件 " + user_data_path +
-                                     " 无法读取或写入。新的设置只在本次运行中生效。",
-                                 this);
+        MessageBox::unsaved_message(user_data_path, this);
     }
     emit(base_signal->*kind_.apply_signal)(SymbolSettings{*symbol, interval, mode});
 }

@@ -1,5 +1,9 @@
 #include "core/tw_setting/background_color/background_color.h"
 
+#include <QColorDialog>
+
+#include "core/message_box.h"
+#include "core/signals.h"
 #include "core/tw_setting/missing_keys.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
@@ -43,4 +47,28 @@ void UiBackgroundColorQWidget::load() {
         return;
     }
     pushButton_palette->setStyleSheet("background-color:" + *color);
+}
+
+void UiBackgroundColorQWidget::background_color() {
+    const bool transparent = checkBox->isChecked();
+    QColor color = dark;  // also when no mode is chosen
+    if (radioButton->isChecked()) color = transparent ? light_transparent : light;
+    if (radioButton_2->isChecked()) color = transparent ? dark_transparent : dark;
+    apply(color);
+}
+
+void UiBackgroundColorQWidget::get_palette() {
+    const QColor color = QColorDialog::getColor();
+    if (!color.isValid()) return;  // cancelled
+    pushButton_palette->setStyleSheet("background-color:" + color.name());
+    apply(color);
+}
+
+bool UiBackgroundColorQWidget::user_data_save(const QColor& color) {
+    return save_keys(user_data_path(), "background_color", {{"color", color.name()}});
+}
+
+void UiBackgroundColorQWidget::apply(const QColor& color) {
+    if (!user_data_save(color)) MessageBox::unsaved_message(user_data_path(), this);
+    if (base_signal) emit base_signal->signal_background_color(color);
 }

@@ -23,6 +23,17 @@ public:
 
     BaseSignal* base_signal;
 
+    // Stores the colour's #rrggbb name as [background_color] color.
+    static bool user_data_save(const QColor& color);
+
+public slots:
+    // "确定": the preset of the Windows mode and the transparency box.
+    void background_color();
+    // "调色板": any colour from the colour dialog.
+    void get_palette();
+
 private:
+    // Saves, then tells the ticker: its slot may read the file.
+    void apply(const QColor& color);
     void load();
 };
