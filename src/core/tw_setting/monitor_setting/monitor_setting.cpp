@@ -11,6 +11,7 @@ namespace {
 void fill(QWidget* widget, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
+        edit->setCursorPosition(0);  // a long text shows its beginning
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         box->setChecked(is_true(text));
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
