@@ -7,17 +7,17 @@
 //
 // The trading-hours gates are held open so both markets fetch all the time.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 #include "core/tw.h"
 #include "lib/config.h"
+#include "simulator_process.h"
 
 namespace {
 
@@ -41,28 +41,15 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? QString(argv[1]).toInt() : 120;
 
     QProcess simulator;
-    simulator.setProcessChannelMode(QProcess::MergedChannels);
-    simulator.start("python3", {TW_QUOTE_SIM, "--port", "0"});
-    QString banner;
-    QRegularExpressionMatch port;
-    while (!port.hasMatch() && simulator.waitForReadyRead(5000)) {
-        banner += simulator.readAll();
-        port = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)").match(banner);
-    }
-    if (!port.hasMatch()) {
+    const QString base = start_quote_simulator(simulator, TW_QUOTE_SIM);
+    if (base.isEmpty()) {
         std::fprintf(stderr, "the quote simulator did not start\n");
         return 1;
     }
-    // Its request log is not needed here.
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    const QString base = "http://127.0.0.1:" + port.captured(1);
-
     QTemporaryDir dir;
     set_temp_dir(dir.filePath("temp"));
     ensure_user_data_file(user_data_path());
-    for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w"}) {
-        save_keys(user_data_path(), "endpoints", {{key, base}});
-    }
+    use_quote_simulator(base);
 
     TidewickApp ticker;
     ticker.clock = [] { return QTime(10, 0); };

@@ -6,15 +6,11 @@
 
 #include "core/tw_setting/background_color/background_color.h"
 #include "core/tw_setting/setting.h"
+#include "file_helpers.h"
 #include "modal.h"
 #include "ticker_fixture.h"
 
 namespace {
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString stored_line(const QString& path) {
     for (const QByteArray& line : read_bytes(path).split('\n')) {

@@ -4,25 +4,11 @@
 #include <QtTest>
 
 #include "capture_stdout.h"
+#include "file_helpers.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
 
 namespace {
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray fixture(const char* name) {
-    return read_bytes(QString(TW_TEST_DATA_DIR "/") + name);
-}
 
 const ConfigDefaults kDataSourceDefaults = {{"data_source", {{"source", "SNOWBALL"}}}};
 
@@ -62,8 +48,9 @@ private slots:
     void saving_sets_only_its_keys() {
         ensure_user_data_file(path_);
         const QByteArray before = read_bytes(path_);
-        QVERIFY(save_keys(path_, "base", {{"symbol", "SH600000"}, {"symbol_2", ""},
-                                          {"mode", "1"}, {"interval", "6 秒"}}));
+        QVERIFY(save_keys(
+            path_, "base",
+            {{"symbol", "SH600000"}, {"symbol_2", ""}, {"mode", "1"}, {"interval", "6 秒"}}));
         QVERIFY(save_keys(path_, "background_color", {{"color", "#eeeeee"}}));
         QVERIFY(save_keys(path_, "setting", {{"polling", bool_text(true)}}));
 
@@ -103,8 +90,10 @@ private slots:
             QString section;
             QString block;
         };
-        const Case cases[] = {{"setting", setting_block()}, {"config", config_block()},
-                              {"futures", futures_block()}, {"monitor", monitor_block()},
+        const Case cases[] = {{"setting", setting_block()},
+                              {"config", config_block()},
+                              {"futures", futures_block()},
+                              {"monitor", monitor_block()},
                               {"update", update_block()}};
         QByteArray expected = old;
         for (const Case& c : cases) {
@@ -151,8 +140,7 @@ private slots:
         QVERIFY(printed.contains("成功读取配置文件: " + path_));
         QVERIFY(printed.contains("已更新并保存配置文件到 " + path_));
         QVERIFY(printed.contains("配置已保存"));
-        QCOMPARE(read_bytes(path_),
-                 original + "\r\n\r\n[data_source]\r\nsource = SINA2\r\n");
+        QCOMPARE(read_bytes(path_), original + "\r\n\r\n[data_source]\r\nsource = SINA2\r\n");
     }
 
     void missing_file_is_created_from_the_defaults() {

@@ -13,26 +13,12 @@
 #include "core/tw_setting/other/other.h"
 #include "core/tw_setting/shortcut_key/shortcut_key.h"
 #include "core/tw_setting/what_new/what_new.h"
+#include "file_helpers.h"
 #include "lib/auto_run.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
 
 namespace {
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray fixture(const char* name) {
-    return read_bytes(QString(TW_TEST_DATA_DIR "/") + name);
-}
 
 const QString kGithubTags = "https://api.github.com/repos/tidewick/tidewick/tags";
 const QString kGiteeTags =

@@ -17,15 +17,11 @@
 #include "core/tw_setting/setting.h"
 #include "core/tw_setting/shortcut_key/shortcut_key.h"
 #include "core/tw_setting/what_new/what_new.h"
+#include "file_helpers.h"
 #include "modal.h"
 #include "ticker_fixture.h"
 
 namespace {
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QList<QAction*> source_actions(TidewickApp& t) {
     return t.tray->contextMenu()->actions().at(1)->menu()->actions();

@@ -8,6 +8,7 @@
 
 #include "core/tw_setting/base/base.h"
 #include "core/tw_setting/futures/futures.h"
+#include "file_helpers.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
 #include "modal.h"
@@ -16,21 +17,6 @@ namespace {
 
 using Signal = void (BaseSignal::*)(SymbolSettings);
 using QuietSignal = void (BaseSignal::*)();
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray fixture(const char* name) {
-    return read_bytes(QString(TW_TEST_DATA_DIR "/") + name);
-}
 
 // From a section's header to the next header, as stored.
 QByteArray section_bytes(const QByteArray& file, const QString& section) {
@@ -498,8 +484,9 @@ private slots:
         QTest::newRow("futures keys completed in the file")
             << "futures" << QByteArray("[futures]\r\nsymbol_2 = AG0\r\nmode = 3\r\n")
             << QStringList{"AU0", "AG0", "", ""} << 3 << "2 秒"
-            << QByteArray("[futures]\r\nsymbol_2 = AG0\r\nmode = 3\r\nsymbol = AU0\r\n"
-                          "symbol_3 = \"\"\r\nsymbol_4 = \"\"\r\ninterval = 2000\r\n");
+            << QByteArray(
+                   "[futures]\r\nsymbol_2 = AG0\r\nmode = 3\r\nsymbol = AU0\r\n"
+                   "symbol_3 = \"\"\r\nsymbol_4 = \"\"\r\ninterval = 2000\r\n");
     }
     void missing_keys() {
         QFETCH(QString, kind);

@@ -198,6 +198,7 @@ private:
     LabelPair futures_pair() const { return {label_value_2, label_rate_2}; }
     // Restarts a polling timer so one step shows each code once per fetch.
     void restart_polling(QTimer* polling, int interval, int code_count);
+    void widen_for_both_markets();
     // After either market was applied: the settings entries it affects.
     void after_codes_applied();
 

@@ -146,11 +146,7 @@ void TidewickApp::start_futures() {
 
 void TidewickApp::set_base(const SymbolSettings& settings) {
     symbol_is_enable = true;
-    if (futures_is_enable && !double_) {
-        move_window();
-        add_futures_ui();
-        double_ = true;
-    }
+    widen_for_both_markets();
     time->stop();
     symbol = settings.symbol;
     get_value(symbol);
@@ -164,11 +160,7 @@ void TidewickApp::set_base(const SymbolSettings& settings) {
 
 void TidewickApp::set_futures(const SymbolSettings& settings) {
     futures_is_enable = true;
-    if (symbol_is_enable && !double_) {
-        move_window();
-        add_futures_ui();
-        double_ = true;
-    }
+    widen_for_both_markets();
     time_futures->stop();
     symbol_futures = settings.symbol;
     get_value_futures(symbol_futures);
@@ -178,6 +170,14 @@ void TidewickApp::set_futures(const SymbolSettings& settings) {
     start_futures();
     after_codes_applied();
     restart_polling(time_polling_futures, settings.interval, symbol_futures.size());
+}
+
+// Whichever market arrives second makes room for the other, once.
+void TidewickApp::widen_for_both_markets() {
+    if (!symbol_is_enable || !futures_is_enable || double_) return;
+    move_window();
+    add_futures_ui();
+    double_ = true;
 }
 
 void TidewickApp::after_codes_applied() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/platform_version.h"
+#include "lib/win_text.h"
 
 namespace {
 
@@ -42,16 +43,6 @@ public:
     }
 
 private:
-    static std::string to_utf8(const std::wstring& wide) {
-        if (wide.empty()) return {};
-        const int size = static_cast<int>(wide.size());
-        const int length =
-            WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<std::size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &utf8[0], length, nullptr, nullptr);
-        return utf8;
-    }
-
     HKEY key_ = nullptr;
 };
 

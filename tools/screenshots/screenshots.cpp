@@ -10,10 +10,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,6 +23,7 @@
 #include "core/tw_setting/futures/futures.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
+#include "simulator_process.h"
 
 namespace {
 
@@ -48,20 +47,6 @@ QPixmap around(const QRect& rect, int margin) {
                                                         area.height());
 }
 
-// Starts the quote simulator and returns its base URL.
-QString start_simulator(QProcess& simulator) {
-    simulator.setProcessChannelMode(QProcess::MergedChannels);
-    simulator.start("python3", {TW_QUOTE_SIM, "--port", "0"});
-    QString banner;
-    QRegularExpressionMatch port;
-    while (!port.hasMatch() && simulator.waitForReadyRead(5000)) {
-        banner += simulator.readAll();
-        port = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)").match(banner);
-    }
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    return port.hasMatch() ? "http://127.0.0.1:" + port.captured(1) : QString();
-}
-
 void fill(const std::array<QLineEdit*, 4>& fields, const QStringList& codes) {
     for (int i = 0; i < 4; ++i) fields[i]->setText(codes.value(i));
 }
@@ -74,7 +59,7 @@ int main(int argc, char** argv) {
     out_dir = argc > 1 ? argv[1] : "docs";
 
     QProcess simulator;
-    const QString base = start_simulator(simulator);
+    const QString base = start_quote_simulator(simulator, TW_QUOTE_SIM);
     if (base.isEmpty()) {
         std::fprintf(stderr, "the quote simulator did not start\n");
         return 1;
@@ -82,9 +67,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     set_temp_dir(dir.filePath("temp"));
     ensure_user_data_file(user_data_path());
-    for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w"}) {
-        save_keys(user_data_path(), "endpoints", {{key, base}});
-    }
+    use_quote_simulator(base);
 
     TidewickApp ticker;
     ticker.clock = [] { return QTime(10, 30); };  // both markets open
@@ -132,7 +115,8 @@ int main(int argc, char** argv) {
     wait(200);
     QAction* sources = menu->actions().at(1);
     menu->setActiveAction(sources);
-    sources->menu()->popup(menu->geometry().topRight() + QPoint(0, menu->actionGeometry(sources).y()));
+    sources->menu()->popup(menu->geometry().topRight() +
+                           QPoint(0, menu->actionGeometry(sources).y()));
     wait(300);
     save(around(menu->geometry().united(sources->menu()->geometry()), 8), "tray_menu");
     sources->menu()->close();
