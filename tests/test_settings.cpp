@@ -246,6 +246,10 @@ private slots:
         QCOMPARE(ini->value_or("futures", "symbol", ""), QString("AG0"));
         QCOMPARE(ini->value_or("futures", "mode", ""), QString("3"));
 
+        // Not kept: after a restart both pages ask again.
+        TidewickApp restarted;
+        QVERIFY(restarted.msg_status && restarted.msg_futures_status);
+
         // Later dialogs in this run: background entry off, futures page quiet.
         with_open_dialog(t, [&] {
             QVERIFY(!t.setting->pushButton_background_color->isEnabled());
