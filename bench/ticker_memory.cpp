@@ -11,12 +11,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 #include "core/tw.h"
-#include "lib/config.h"
 #include "simulator_process.h"
 
 namespace {
@@ -40,16 +38,11 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(tw);
     const int seconds = argc > 1 ? QString(argv[1]).toInt() : 120;
 
-    QProcess simulator;
-    const QString base = start_quote_simulator(simulator, TW_QUOTE_SIM);
-    if (base.isEmpty()) {
+    QuoteSimulator simulator(TW_QUOTE_SIM);
+    if (!simulator.started()) {
         std::fprintf(stderr, "the quote simulator did not start\n");
         return 1;
     }
-    QTemporaryDir dir;
-    set_temp_dir(dir.filePath("temp"));
-    ensure_user_data_file(user_data_path());
-    use_quote_simulator(base);
 
     TidewickApp ticker;
     ticker.clock = [] { return QTime(10, 0); };
@@ -63,8 +56,6 @@ int main(int argc, char** argv) {
     run_for(seconds);
     const long end = resident_kib();
     std::printf("resident after %d s more: %ld KiB (growth %ld KiB)\n", seconds, end, end - start);
-    simulator.kill();
-    simulator.waitForFinished();
     // A leak per tick over ~60 ticks a minute shows well above this.
     const long budget_kib = 512;
     std::printf("growth budget %ld KiB: %s\n", budget_kib,

@@ -1,30 +1,46 @@
 #pragma once
-// For programs that run the ticker against the quote simulator: start it on
-// a free port and point the user data file's endpoints at it.
+// For programs that run the ticker against the quote simulator: the
+// simulator on a free port, and a user data file of their own whose
+// endpoints point at it. Both end with this object.
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "lib/config.h"
 
-// The simulator's base URL, or an empty text when it did not start.
-inline QString start_quote_simulator(QProcess& simulator, const QString& script) {
-    simulator.setProcessChannelMode(QProcess::MergedChannels);
-    simulator.start("python3", {script, "--port", "0"});
-    QString banner;
-    QRegularExpressionMatch port;
-    while (!port.hasMatch() && simulator.waitForReadyRead(5000)) {
-        banner += simulator.readAll();
-        port = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)").match(banner);
-    }
-    // Its request log is not needed.
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    return port.hasMatch() ? "http://127.0.0.1:" + port.captured(1) : QString();
-}
+class QuoteSimulator {
+public:
+    explicit QuoteSimulator(const QString& script) {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start("python3", {script, "--port", "0"});
+        QString banner;
+        QRegularExpressionMatch port;
+        while (!port.hasMatch() && process_.waitForReadyRead(5000)) {
+            banner += process_.readAll();
+            port = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)").match(banner);
+        }
+        if (!port.hasMatch()) return;
+        process_.setStandardOutputFile(QProcess::nullDevice());  // its request log
+        started_ = true;
 
-inline void use_quote_simulator(const QString& base) {
-    for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w"}) {
-        save_keys(user_data_path(), "endpoints", {{key, base}});
+        set_temp_dir(dir_.filePath("temp"));
+        ensure_user_data_file(user_data_path());
+        const QString base = "http://127.0.0.1:" + port.captured(1);
+        for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w"}) {
+            save_keys(user_data_path(), "endpoints", {{key, base}});
+        }
     }
-}
+    ~QuoteSimulator() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    bool started() const { return started_; }
+
+private:
+    QProcess process_;
+    QTemporaryDir dir_;
+    bool started_ = false;
+};

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -22,7 +21,6 @@
 #include "core/tw_setting/base/base.h"
 #include "core/tw_setting/futures/futures.h"
 #include "core/tw_setting/setting.h"
-#include "lib/config.h"
 #include "simulator_process.h"
 
 namespace {
@@ -58,16 +56,11 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(tw);
     out_dir = argc > 1 ? argv[1] : "docs";
 
-    QProcess simulator;
-    const QString base = start_quote_simulator(simulator, TW_QUOTE_SIM);
-    if (base.isEmpty()) {
+    QuoteSimulator simulator(TW_QUOTE_SIM);
+    if (!simulator.started()) {
         std::fprintf(stderr, "the quote simulator did not start\n");
         return 1;
     }
-    QTemporaryDir dir;
-    set_temp_dir(dir.filePath("temp"));
-    ensure_user_data_file(user_data_path());
-    use_quote_simulator(base);
 
     TidewickApp ticker;
     ticker.clock = [] { return QTime(10, 30); };  // both markets open
@@ -128,7 +121,5 @@ int main(int argc, char** argv) {
     save(around(licence.frameGeometry(), 0), "licence");
     licence.close();
 
-    simulator.kill();
-    simulator.waitForFinished();
     return 0;
 }
