@@ -50,6 +50,8 @@ public:
     static QString style_for_background(const QColor& color);
 
     void init_attribute();
+    // The virtual steps are those a floating variant of the ticker places
+    // differently; C++ runs the base versions while the base constructs.
     virtual void init_ui();
     void set_taskbar();
     virtual void move_window();
