@@ -1,13 +1,12 @@
 #pragma once
-// Answers the modal boxes that code under test opens: as each one becomes
+// Answers the message boxes that code under test opens: as each one becomes
 // the active modal widget, its title, text and buttons are recorded and the
-// next button of the queue is clicked. Boxes beyond the queue are closed
-// with Escape and recorded too, so a test fails instead of hanging.
+// next button of the queue is clicked. Boxes beyond the queue are rejected
+// and recorded too, so a test fails instead of hanging. Other modal dialogs
+// (the settings dialog a test opens itself) are left alone.
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -31,11 +30,10 @@ public:
 
 private:
     void answer() {
-        QWidget* modal = QApplication::activeModalWidget();
+        auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!modal || modal == last_) return;
         last_ = modal;
-        Box box{modal->windowTitle(), {}, {}, modal->parentWidget() != nullptr};
-        if (auto* message = qobject_cast<QMessageBox*>(modal)) box.text = message->text();
+        Box box{modal->windowTitle(), modal->text(), {}, modal->parentWidget() != nullptr};
         for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
             box.buttons << button->text();
         }
@@ -43,7 +41,7 @@ private:
         QTimer::singleShot(0, modal, [this, modal] { click(modal); });
     }
 
-    void click(QWidget* modal) {
+    void click(QMessageBox* modal) {
         const QString wanted = clicks_.isEmpty() ? QString() : clicks_.takeFirst();
         for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
             if (!wanted.isEmpty() && button->text() == wanted) {
@@ -51,7 +49,7 @@ private:
                 return;
             }
         }
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        modal->reject();
     }
 
     QStringList clicks_;
