@@ -3,6 +3,7 @@
 // simulator on a free port, and a user data file of their own whose
 // endpoints point at it. Both end with this object.
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -13,16 +14,22 @@
 class QuoteSimulator {
 public:
     explicit QuoteSimulator(const QString& script) {
+        // Its request log goes to a file: read through a pipe it would pile
+        // up in this process.
+        const QString log = dir_.filePath("quote_sim.log");
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(log);
         process_.start("python3", {script, "--port", "0"});
-        QString banner;
         QRegularExpressionMatch port;
-        while (!port.hasMatch() && process_.waitForReadyRead(5000)) {
-            banner += process_.readAll();
-            port = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)").match(banner);
+        for (int tries = 0; tries < 100 && !port.hasMatch(); ++tries) {
+            process_.waitForFinished(50);  // a short wait that ends early if it fails
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                port = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)")
+                           .match(QString::fromUtf8(file.readAll()));
+            }
         }
         if (!port.hasMatch()) return;
-        process_.setStandardOutputFile(QProcess::nullDevice());  // its request log
         started_ = true;
 
         set_temp_dir(dir_.filePath("temp"));
