@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(tw);
     out_dir = argc > 1 ? argv[1] : "docs";
+    QDir().mkpath(out_dir);
 
     QuoteSimulator simulator(TW_QUOTE_SIM);
     if (!simulator.started()) {
