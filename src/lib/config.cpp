@@ -32,13 +32,21 @@ QString temp_dir() {
     return QDir(QCoreApplication::applicationDirPath()).filePath("temp");
 }
 
-void set_temp_dir(const QString& dir) { temp_dir_override() = dir; }
+void set_temp_dir(const QString& dir) {
+    temp_dir_override() = dir;
+}
 
-QString user_data_path() { return QDir(temp_dir()).filePath("user_data.ini"); }
+QString user_data_path() {
+    return QDir(temp_dir()).filePath("user_data.ini");
+}
 
-bool is_true(const QString& text) { return text.toLower() == "true"; }
+bool is_true(const QString& text) {
+    return text.toLower() == "true";
+}
 
-QString bool_text(bool value) { return value ? "True" : "False"; }
+QString bool_text(bool value) {
+    return value ? "True" : "False";
+}
 
 void ensure_user_data_file(const QString& path) {
     if (QFileInfo::exists(path)) return;
@@ -70,19 +78,25 @@ bool save_keys(const QString& path, const QString& section, const KeyValues& val
 
 std::optional<Ini> complete_section(const QString& path, const QString& section,
                                     const QString& block) {
-    auto ini = read_user_data(path);
-    if (!ini || ini->has_section(section)) return ini;
     QFile file(path);
     QString error;
     if (!file.open(QIODevice::ReadOnly)) {
         print_line("读取配置文件失败: " + path + ": " + file.errorString());
-        return ini;
+        return std::nullopt;
     }
-    if (!write_atomically(path, file.readAll() + block.toUtf8(), &error)) {
+    const QByteArray bytes = file.readAll();
+    auto ini = Ini::parse(bytes, &error);
+    if (!ini) {
+        print_line("读取配置文件失败: " + error);
+        return std::nullopt;
+    }
+    if (ini->has_section(section)) return ini;
+    const QByteArray completed = bytes + block.toUtf8();
+    if (!write_atomically(path, completed, &error)) {
         print_line("无法保存配置文件: " + error);
         return ini;
     }
-    return read_user_data(path);
+    return Ini::parse(completed, &error);
 }
 
 ConfigManager::ConfigManager(const QString& config_path, std::optional<ConfigDefaults> defaults)

@@ -16,14 +16,14 @@ const Ini& first_start() {
 
 }  // namespace
 
-void complete_keys(const QString& path, const Ini& ini, const QString& section,
+bool complete_keys(const QString& path, const Ini& ini, const QString& section,
                    const QStringList& keys) {
-    if (!ini.has_section(section)) return;
+    if (!ini.has_section(section)) return false;
     KeyValues missing;
     for (const QString& key : keys) {
         if (!ini.has_key(section, key)) {
             missing.append({key, first_start().value_or(section, key, QString())});
         }
     }
-    if (!missing.isEmpty()) save_keys(path, section, missing);
+    return !missing.isEmpty() && save_keys(path, section, missing);
 }

@@ -11,5 +11,6 @@ class Ini;
 // `section`, with its first-start value, under the saving rule. Does nothing
 // when the section itself is missing. The page leaves the widgets of those
 // keys at the form's values, which are the same defaults.
-void complete_keys(const QString& path, const Ini& ini, const QString& section,
+// True when it wrote the file.
+bool complete_keys(const QString& path, const Ini& ini, const QString& section,
                    const QStringList& keys);

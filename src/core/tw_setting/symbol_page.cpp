@@ -48,9 +48,9 @@ void SymbolPage::load() {
                    ? complete_section(user_data_path, kind_.section, kind_.default_block())
                    : read_user_data(user_data_path);
     if (!ini) return;  // unreadable: the form keeps its defaults
-    if (kind_.default_block) {
+    if (kind_.default_block &&
         complete_keys(user_data_path, *ini, kind_.section,
-                      {"symbol", "symbol_2", "symbol_3", "symbol_4", "mode", "interval"});
+                      {"symbol", "symbol_2", "symbol_3", "symbol_4", "mode", "interval"})) {
         ini = read_user_data(user_data_path);
         if (!ini) return;
     }
