@@ -56,4 +56,23 @@ bool dock_ticker(const Dock& dock, Handle ticker, const DockLayout& layout);
 // Makes the ticker a top-level window again (the rebar it lived in is gone).
 void undock(Handle ticker);
 
+// Gives the task-button strip the rebar's whole width again.
+bool restore_strip(const Dock& dock, const Rect& rebar);
+
+// The Windows 11 ticker floats over the taskbar.
+// Adds WS_EX_TRANSPARENT, WS_EX_LAYERED and WS_EX_NOACTIVATE to the window's
+// extended style: clicks go through to what lies below and it never takes
+// the focus.
+bool set_click_through(Handle window);
+bool is_click_through(Handle window);
+bool is_topmost(Handle window);  // WS_EX_TOPMOST in its extended style
+// Another window is in the foreground and overlaps this one.
+bool is_obscured(Handle window);
+// SetWindowPos with HWND_TOPMOST and SWP_NOACTIVATE, SWP_NOMOVE, SWP_NOSIZE.
+bool set_topmost(Handle window);
+// The topmost check of one tick: raises the window when it is not topmost,
+// or is topmost but obscured by the foreground window; otherwise touches
+// nothing. True when it raised the window.
+bool keep_topmost(Handle window);
+
 }  // namespace taskbar

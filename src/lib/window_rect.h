@@ -1,0 +1,19 @@
+#pragma once
+// Where the Windows 11 taskbar's notification area (tray icons and clock)
+// begins. Qt-free; absent on systems without that taskbar.
+
+#include <optional>
+
+namespace window_rect {
+
+struct SectionsWidth {
+    int width;   // from the notification area's left edge to the primary screen's right edge
+    int height;  // of the taskbar
+};
+
+// Finds "Shell_TrayWnd" and its "TrayNotifyWnd" child; absent when either is
+// missing or its rectangle cannot be read. Marks the process DPI-aware on
+// every call, so the numbers are physical pixels.
+std::optional<SectionsWidth> get_taskbar_sections_width();
+
+}  // namespace window_rect
