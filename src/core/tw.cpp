@@ -44,8 +44,7 @@ TidewickApp::TidewickApp() {
     timer_polling(1000);
     timer_polling_futures(1000);
     timer_set_taskbar(200);
-    time_monitor = new QTimer(this);
-    time_monitor->setInterval(1000);
+    timer_monitor(1000);
 
     tray_icon();
     init_action();
@@ -208,6 +207,7 @@ void TidewickApp::init_action() {
     connect(base_signal, &BaseSignal::signal_msg_futures_status, this,
             &TidewickApp::msg_status_futures);
     connect(base_signal, &BaseSignal::signal_check_tags, this, &TidewickApp::check_update_tags);
+    connect(base_signal, &BaseSignal::signal_monitor_data, this, &TidewickApp::get_monitor_data);
 }
 
 void TidewickApp::add_futures_ui() {

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,13 @@ public:
                                   const QString& down_style, const QString& default_style);
     void start_futures();
 
+    // Price monitor.
+    void timer_monitor(int interval = 1000);
+    void on_monitor_data();
+    void auto_run_monitor();
+    // A stored threshold: absent when empty or not a number.
+    static std::optional<double> data_check(const QString& text);
+
     // Width the ticker takes: one column, or two once both markets show.
     int ticker_width() const;
     bool docked() const { return m_h_bar != 0; }
@@ -105,6 +113,7 @@ public slots:
     virtual void set_futures(const SymbolSettings& settings);
     void msg_status_f();
     void msg_status_futures();
+    void get_monitor_data(const MonitorSettings& settings);
 
     // Tray icon and menu.
     void tray_icon_activated(QSystemTrayIcon::ActivationReason reason);
@@ -170,10 +179,13 @@ public:
     QStringList symbol_futures = {"AU0"};
     int mode = 1;
     int mode_futures = 1;
-    QuoteSeries current = {QuoteNumber{0, true}};
-    QuoteSeries percent = {QuoteNumber{0, true}};
+    // Only fetched values: the monitor never compares a made-up number.
+    QuoteSeries current;
+    QuoteSeries percent;
     QuoteSeries current_futures;
     QuoteSeries percent_futures;
+    // The alert rules in force; absent until the first monitor settings.
+    std::optional<std::array<MonitorRule, 4>> monitor_data;
 
     // The trading-hours gates read this clock; tests set it.
     std::function<QTime()> clock = [] { return QTime::currentTime(); };

@@ -1,8 +1,11 @@
 #include "core/tw_setting/monitor_setting/monitor_setting.h"
 
-#include <array>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 
+#include "core/threshold.h"
 #include "core/tw_setting/missing_keys.h"
+#include "core/tw_setting/monitor_setting/notice_window.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
 
@@ -26,6 +29,19 @@ void fill(QWidget* widget, const QString& text) {
     }
 }
 
+QString text_of(const QWidget* widget) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget))
+        return bool_text(box->isChecked());
+    return QString::number(qobject_cast<const QSpinBox*>(widget)->value());
+}
+
+QString without_trailing_blanks(const QString& text) {
+    int end = text.size();
+    while (end > 0 && text[end - 1].isSpace()) --end;
+    return text.left(end);
+}
+
 }  // namespace
 
 UiMonitorQWidget::UiMonitorQWidget(BaseSignal* base_signal, QSystemTrayIcon* base_tray,
@@ -36,6 +52,19 @@ UiMonitorQWidget::UiMonitorQWidget(BaseSignal* base_signal, QSystemTrayIcon* bas
       user_data_path(::user_data_path()) {
     setupUi(this);
     load();
+    connect(pushButton_accepted_monitor, &QPushButton::clicked, this,
+            &UiMonitorQWidget::on_monitor_data_check);
+    if (base_signal) {
+        connect(base_signal, &BaseSignal::signal_monitor_msg, this,
+                &UiMonitorQWidget::on_notification_tray);
+    }
+}
+
+QVector<UiMonitorQWidget::Row> UiMonitorQWidget::rows() const {
+    return {{label_3, lineEdit_3, lineEdit_4, checkBox_2},
+            {label_4, lineEdit_5, lineEdit_6, checkBox_3},
+            {label_5, lineEdit_7, lineEdit_8, checkBox_4},
+            {label_6, lineEdit_9, lineEdit_10, checkBox_5}};
 }
 
 QVector<UiMonitorQWidget::Field> UiMonitorQWidget::fields() const {
@@ -44,17 +73,12 @@ QVector<UiMonitorQWidget::Field> UiMonitorQWidget::fields() const {
                              {"timeout", spinBox},
                              {"msg_status", checkBox},
                              {"monitor_status", checkBox_6}};
-    const std::array<std::array<QWidget*, 3>, 4> rows = {{
-        {lineEdit_3, lineEdit_4, checkBox_2},
-        {lineEdit_5, lineEdit_6, checkBox_3},
-        {lineEdit_7, lineEdit_8, checkBox_4},
-        {lineEdit_9, lineEdit_10, checkBox_5},
-    }};
-    for (int n = 0; n < 4; ++n) {
+    const QVector<Row> all = rows();
+    for (int n = 0; n < all.size(); ++n) {
         const QString prefix = QString("symbol_%1_").arg(n + 1);
-        fields.append({prefix + "up", rows[n][0]});
-        fields.append({prefix + "down", rows[n][1]});
-        fields.append({prefix + "price", rows[n][2]});
+        fields.append({prefix + "up", all[n].up});
+        fields.append({prefix + "down", all[n].down});
+        fields.append({prefix + "price", all[n].price});
     }
     return fields;
 }
@@ -75,4 +99,77 @@ void UiMonitorQWidget::load() {
     for (const Field& field : all) {
         if (const auto text = config->value("monitor", field.key)) fill(field.widget, *text);
     }
+}
+
+std::optional<UiMonitorQWidget::RowThresholds> UiMonitorQWidget::data_check(const QLineEdit* up,
+                                                                            const QLineEdit* down,
+                                                                            const QLabel* caption) {
+    RowThresholds row;
+    for (const auto& [edit, value] : {std::pair{up, &row.up}, std::pair{down, &row.down}}) {
+        const Threshold threshold = read_threshold(edit->text());
+        if (!threshold.valid) {
+            message_box.info_message("请在“" + caption->text() + "”中输入正确的参数。", this);
+            return std::nullopt;
+        }
+        *value = threshold.value;
+    }
+    return row;
+}
+
+void UiMonitorQWidget::on_monitor_data_check() {
+    MonitorSettings settings;
+    bool all_valid = true;
+    const QVector<Row> all = rows();
+    for (int n = 0; n < all.size(); ++n) {
+        const auto thresholds = data_check(all[n].up, all[n].down, all[n].caption);
+        if (!thresholds) {
+            all_valid = false;
+            continue;  // every invalid row gets its own message
+        }
+        settings.monitor_data[n] = {thresholds->up, thresholds->down, all[n].price->isChecked(),
+                                    false};
+    }
+    if (!all_valid) return;
+
+    QMessageBox box(QMessageBox::Information, "确认框", "设置成功。", QMessageBox::Yes, this);
+    box.button(QMessageBox::Yes)->setText("确认");
+    box.exec();
+    // The rules still apply for this run when the file cannot take them.
+    if (!user_data_save()) MessageBox::unsaved_message(user_data_path, this);
+    settings.enable = checkBox_6->isChecked();
+    emit base_signal->signal_monitor_data(settings);
+}
+
+bool UiMonitorQWidget::user_data_save() {
+    KeyValues values;
+    for (const Field& field : fields()) values.append({field.key, text_of(field.widget)});
+    return save_keys(user_data_path, "monitor", values);
+}
+
+void UiMonitorQWidget::on_notification_tray(const MonitorAlert& alert) {
+    if (!checkBox->isChecked()) return;
+    trigger_clear(alert);
+    notify(without_trailing_blanks(lineEdit->text()), without_trailing_blanks(lineEdit_2->text()),
+           spinBox->value());
+}
+
+void UiMonitorQWidget::trigger_clear(const MonitorAlert& alert) {
+    const int row = alert.index >= 0 && alert.index < 3 ? alert.index : 3;
+    const bool up = alert.direction == "UP";
+    QLineEdit* field = up ? rows()[row].up : rows()[row].down;
+    field->clear();
+    save_keys(user_data_path, "monitor",
+              {{QString("symbol_%1_%2").arg(row + 1).arg(up ? "up" : "down"), QString()}});
+}
+
+// Where the tray cannot show a message (no tray, or one without balloons)
+// the alert must still reach the user, in a small window of its own.
+void UiMonitorQWidget::notify(const QString& title, const QString& message, int seconds) {
+    if (base_tray && base_tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() &&
+        QSystemTrayIcon::supportsMessages()) {
+        base_tray->showMessage(title, message, QSystemTrayIcon::Information, seconds * 1000);
+        return;
+    }
+    auto* anchor = base_tray ? qobject_cast<QWidget*>(base_tray->parent()) : nullptr;
+    NoticeWindow::show_notice(title, message, seconds * 1000, anchor);
 }
