@@ -17,6 +17,7 @@
 #include "lib/auto_run.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
+#include "modal.h"
 
 namespace {
 
@@ -329,8 +330,25 @@ private slots:
         QCOMPARE(page.url, kGiteeTags);
     }
 
+    // The choice holds for this run; the user learns it was not kept.
+    void what_new_reports_an_unsaved_choice() {
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]: unreadable
+        file.close();
+        const QByteArray before = read_bytes(path_);
+        UiWhatNewQWidget page;
+        ModalAnswers answers({"确定"});
+        page.radioButton->click();
+        QCOMPARE(answers.boxes.size(), 1);
+        QVERIFY(answers.boxes.at(0).text.startsWith("设置未能保存"));
+        QCOMPARE(page.url, kGithubTags);
+        QCOMPARE(read_bytes(path_), before);
+    }
+
     // A section without some of its keys gets them once, inside the same
-    // section; the page shows the form's values for them.
+    // section; the page shows the form's values for them, which are the
+    // defaults it stored.
     void missing_keys_are_completed_in_their_section() {
         struct Case {
             const char* section;
@@ -339,9 +357,10 @@ private slots:
         };
         const Case cases[] = {
             {"background_color", "color = \"#101010\"",
-             [] {
+             [] {  // the colour now stored is shown: the dark preset
                  const UiBackgroundColorQWidget page;
-                 return !page.radioButton->isChecked() && !page.radioButton_2->isChecked();
+                 return !page.radioButton->isChecked() && page.radioButton_2->isChecked() &&
+                        !page.checkBox->isChecked();
              }},
             {"monitor", "msg_status = True",
              [] {

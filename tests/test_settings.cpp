@@ -183,6 +183,24 @@ private slots:
         QVERIFY(source_actions(restarted).at(1)->isChecked());
     }
 
+    // A file that cannot be saved keeps the choice for this run only, and
+    // the user is told.
+    void data_source_switch_on_an_unreadable_file() {
+        TickerFixture fixture;
+        QFile file(fixture.path());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]
+        file.close();
+        const QByteArray before = read_bytes(fixture.path());
+        TidewickApp& t = fixture.ticker();
+        ModalAnswers answers({"确定"});
+        source_actions(t).at(2)->trigger();
+        QCOMPARE(t.data_source, QString("SINA2"));
+        QCOMPARE(answers.boxes.size(), 1);
+        QVERIFY(answers.boxes.at(0).text.startsWith("设置未能保存"));
+        QCOMPARE(read_bytes(fixture.path()), before);
+    }
+
     void double_click_minimizes_and_shows() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();

@@ -312,12 +312,14 @@ private slots:
     }
 
     void dismissing_the_box_cancels_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Escape") << true;
-        QTest::newRow("title bar close") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("title bar close") << "close";
+        // As when "退出" ends the program while the box is open.
+        QTest::newRow("ends without an answer") << "hide";
     }
     void dismissing_the_box_cancels() {
-        QFETCH(bool, escape);
+        QFETCH(QString, how);
         const QByteArray before = read_bytes(path_);
         const Page page("base", &hub_);
         QSignalSpy applied(&hub_, &BaseSignal::signal_symbol);
@@ -328,11 +330,9 @@ private slots:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || seen) return;
             seen = true;
-            if (escape) {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else {
-                box->close();
-            }
+            if (how == "escape") QTest::keyClick(box, Qt::Key_Escape);
+            if (how == "close") box->close();
+            if (how == "hide") box->hide();
         });
         poll.start(5);
         page.press_accept();

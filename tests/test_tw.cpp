@@ -112,6 +112,12 @@ private slots:
         QVERIFY(ticker.label_value_2->styleSheet().isEmpty());
     }
 
+    void gate_timer_checks_every_minute_by_default() {
+        TidewickApp ticker;
+        ticker.timer_start();
+        QCOMPARE(ticker.time_start->interval(), 60000);
+    }
+
     void close_stops_the_timers() {
         TidewickApp ticker;
         ticker.show();

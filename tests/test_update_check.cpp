@@ -124,8 +124,8 @@ private slots:
                                       : QString::fromStdString(server.url()));
         CaptureStdout out;
         f.dialog.check_update();
-        QVERIFY(f.dialog.findChild<EventLoopGet*>());
-        QTRY_VERIFY(!f.dialog.findChild<EventLoopGet*>());  // it has reported
+        QVERIFY(f.hub.findChild<EventLoopGet*>());
+        QTRY_VERIFY(!f.hub.findChild<EventLoopGet*>());  // it has reported
         QCOMPARE(f.checked.count(), 0);
         QVERIFY(!f.marked());
         QCOMPARE(f.dialog.tags, QStringList({"0"}));
@@ -173,6 +173,29 @@ private slots:
         });
         t.tray_menu_setting();
         QCOMPARE(server.requests().size(), std::size_t(1));
+    }
+
+    // Closed and opened again before the answer came: the answer still
+    // reaches the ticker and marks the dialog open now.
+    void answer_after_reopening_marks_the_new_dialog() {
+        tw_test::TestServer server([](const tw_test::Request&) {
+            tw_test::Reply reply = json(200, "[{\"name\":\"2.0.4.0\"}]");
+            reply.delay = std::chrono::milliseconds(800);
+            return reply;
+        });
+        TickerFixture fixture(
+            {{"endpoints", "update_gitee", QString::fromStdString(server.url()) + "/api/v5"}});
+        TidewickApp& t = fixture.ticker();
+        QTimer::singleShot(0, &t, [&] { t.setting->close(); });
+        t.tray_menu_setting();
+        QTimer::singleShot(0, &t, [&] {
+            QVERIFY(!t.tags);
+            QTRY_VERIFY_WITH_TIMEOUT(t.tags.has_value(), 10000);
+            QVERIFY(!t.setting->pushButton_what_new->icon().isNull());
+            t.setting->close();
+        });
+        t.tray_menu_setting();
+        QCOMPARE(*t.tags, QStringList({"2.0.4.0"}));
     }
 };
 

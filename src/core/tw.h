@@ -63,7 +63,7 @@ public:
 
     // Stocks.
     void timer(int interval = 5000);
-    void timer_start(int interval = 180000);
+    void timer_start(int interval = 60000);
     void timer_polling(int interval = 1000);
     void get_value(const QStringList& symbol);
     void show_value_polling(const QStringList& symbol, const QString& down_style,

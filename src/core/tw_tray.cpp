@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "core/message_box.h"
 #include "core/openLicense/open_license.h"
 #include "core/tw.h"
 #include "core/tw_setting/setting.h"
@@ -95,6 +96,12 @@ void TidewickApp::switch_data_source(const QString& source) {
     manager.config.set("data_source", "source", source);
     manager.save_config();
     config = manager.config;
+    // The choice holds for this run either way; the user learns whether it
+    // was kept.
+    const auto stored = read_user_data(user_data_path);
+    if (!stored || stored->value("data_source", "source") != source) {
+        MessageBox::unsaved_message(user_data_path, this);
+    }
 }
 
 void TidewickApp::switch_menu_snowball() {
@@ -125,6 +132,9 @@ void TidewickApp::close_setting() {
     setting_is_active_window = false;
 }
 
+// An answer may come after the dialog that asked was closed and another
+// opened: the dialog open now is marked.
 void TidewickApp::check_update_tags(const QStringList& new_tags) {
     tags = new_tags;
+    if (setting) setting->set_check_update(new_tags);
 }

@@ -1,6 +1,7 @@
 #include "core/tw_setting/setting.h"
 
 #include <QFile>
+#include <QPointer>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -113,30 +114,30 @@ std::optional<QStringList> tag_names(const QByteArray& body) {
 void UiSettingQWidget::check_update() {
     const QString url = ui_what_new->url;
     print_line("Check:  " + url);
-    auto* request = new EventLoopGet(url.toStdString(), kCheckHeaders, kCheckLimits, this);
-    connect(request, &EventLoopGet::answered, this, &UiSettingQWidget::take_tags_answer,
-            connection_type);
-    connect(request, &EventLoopGet::failed, this, &UiSettingQWidget::report_check_failure,
-            connection_type);
-}
-
-void UiSettingQWidget::take_tags_answer(long status, const QByteArray& body) {
-    if (status == 200) {
-        const auto names = tag_names(body);
-        if (!names) {
-            print_line("Check:  the answer is not a list of tags");
-            return;
-        }
-        tags = *names;
-    } else {
-        print_line("Check Update Request:  " + QString::fromUtf8(body));
-    }
-    emit base_signal->signal_check_tags(tags);
-    set_check_update(tags);
-}
-
-void UiSettingQWidget::report_check_failure(const QString& error) {
-    print_line("Check:  " + error);
+    // The request belongs to the hub, which lives as long as the ticker: an
+    // answer that comes after this dialog was closed still reaches the
+    // ticker, which marks the dialog open then.
+    auto* request = new EventLoopGet(url.toStdString(), kCheckHeaders, kCheckLimits, base_signal);
+    const QPointer<UiSettingQWidget> shell(this);
+    connect(request, &EventLoopGet::answered, base_signal,
+            [hub = base_signal, shell, previous = tags](long status, const QByteArray& body) {
+                QStringList answer = previous;
+                if (status == 200) {
+                    const auto names = tag_names(body);
+                    if (!names) {
+                        print_line("Check:  the answer is not a list of tags");
+                        return;
+                    }
+                    answer = *names;
+                } else {
+                    print_line("Check Update Request:  " + QString::fromUtf8(body));
+                }
+                if (shell) shell->tags = answer;
+                emit hub->signal_check_tags(answer);
+                if (shell) shell->set_check_update(answer);
+            });
+    connect(request, &EventLoopGet::failed, base_signal,
+            [](const QString& error) { print_line("Check:  " + error); });
 }
 
 void UiSettingQWidget::set_check_update(const QStringList& new_tags) {

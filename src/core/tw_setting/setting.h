@@ -30,7 +30,8 @@ public:
                      bool msg_status = true, bool msg_futures_status = true);
 
     // Asks the chosen service for the release tags without blocking; the
-    // answer is sent to the ticker and may mark "新功能？".
+    // answer is sent to the ticker and may mark "新功能？" of this dialog,
+    // if it still exists.
     void check_update();
     // Marks "新功能？" when the first tag is greater than the program's
     // version, compared as text.
@@ -58,10 +59,6 @@ public slots:
     // through closeEvent, Escape through reject), so the ticker hears of
     // each close exactly once.
     void done(int result) override;
-
-private slots:
-    void take_tags_answer(long status, const QByteArray& body);
-    void report_check_failure(const QString& error);
 
 private:
     void load_style_sheet();

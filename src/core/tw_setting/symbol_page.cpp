@@ -122,13 +122,14 @@ bool SymbolPage::msg() {
     // dismissing the box would apply and silence it; dismissing cancels.
     box.setEscapeButton(QMessageBox::No);
     box.exec();
+    // Only the two answers that go on go on: a box that ends any other way
+    // (the program quits while it is open) applies nothing.
     const auto answer = box.standardButton(box.clickedButton());
-    if (answer == QMessageBox::No) return false;
     if (answer == QMessageBox::Close) {
         msg_status = false;
         emit(base_signal->*kind_.quiet_signal)();
     }
-    return true;
+    return answer == QMessageBox::Yes || answer == QMessageBox::Close;
 }
 
 bool SymbolPage::user_data_save(const QString& symbol_1, const QString& symbol_2,

@@ -18,8 +18,13 @@ void UiBackgroundColorQWidget::load() {
     const QString path = user_data_path();
     const auto ini = read_user_data(path);
     if (!ini) return;
-    complete_keys(path, *ini, "background_color", {"color"});
-    const auto color = ini->value("background_color", "color");
+    auto color = ini->value("background_color", "color");
+    // A completed key holds the default colour, which the page then shows.
+    if (complete_keys(path, *ini, "background_color", {"color"})) {
+        if (const auto completed = read_user_data(path)) {
+            color = completed->value("background_color", "color");
+        }
+    }
     if (!color) return;
 
     const struct {

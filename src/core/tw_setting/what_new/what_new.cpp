@@ -1,6 +1,7 @@
 #include "core/tw_setting/what_new/what_new.h"
 
 #include "core/endpoints.h"
+#include "core/message_box.h"
 #include "core/tw_setting/missing_keys.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
@@ -40,5 +41,8 @@ void UiWhatNewQWidget::get_check_server() {
 
 void UiWhatNewQWidget::set_check_server() {
     get_check_server();
-    save_keys(user_data_path, "update", {{"check", radioButton->isChecked() ? "github" : "gitee"}});
+    if (!save_keys(user_data_path, "update",
+                   {{"check", radioButton->isChecked() ? "github" : "gitee"}})) {
+        MessageBox::unsaved_message(user_data_path, this);
+    }
 }
