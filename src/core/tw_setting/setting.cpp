@@ -45,6 +45,16 @@ UiSettingQWidget::UiSettingQWidget(BaseSignal* base_signal, QSystemTrayIcon* bas
             &UiBackgroundColorQWidget::get_palette, connection_type);
     connect(ui_back_color->pushButton_accepted_2, &QPushButton::clicked, ui_back_color,
             &UiBackgroundColorQWidget::background_color, connection_type);
+    const std::pair<QPushButton*, void (UiShortcutKeyQWidget::*)()> shortcut_buttons[] = {
+        {ui_shortcut_key->pb_open_setting, &UiShortcutKeyQWidget::key_open_setting},
+        {ui_shortcut_key->pb_show_data, &UiShortcutKeyQWidget::key_show_data},
+        {ui_shortcut_key->pb_red_green_switch, &UiShortcutKeyQWidget::key_red_green_switch},
+        {ui_shortcut_key->pb_boss_key, &UiShortcutKeyQWidget::key_boss_key},
+        {ui_shortcut_key->pb_accepted_3, &UiShortcutKeyQWidget::shortcut_key_save},
+    };
+    for (const auto& [button, operation] : shortcut_buttons) {
+        connect(button, &QPushButton::clicked, ui_shortcut_key, operation, connection_type);
+    }
 }
 
 void UiSettingQWidget::load_style_sheet() {

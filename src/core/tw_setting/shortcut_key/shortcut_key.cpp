@@ -1,21 +1,47 @@
 #include "core/tw_setting/shortcut_key/shortcut_key.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <utility>
 
+#include "core/message_box.h"
+#include "core/signals.h"
 #include "core/tw_setting/missing_keys.h"
 #include "lib/config.h"
+#include "lib/stdout_log.h"
 
 namespace {
 
 // Stored token to its short form on the page.
 const QHash<QString, QString> kShown = {{"control", "ctrl"}, {"super", "win"}};
 
+// The token of a key that names itself: the modifiers, whatever else is
+// held, and the arrows and Delete.
+const QHash<int, QString> kNamedKeys = {
+    {Qt::Key_Control, "control"}, {Qt::Key_Shift, "shift"},   {Qt::Key_Alt, "alt"},
+    {Qt::Key_Meta, "super"},      {Qt::Key_Super_L, "super"}, {Qt::Key_Super_R, "super"},
+    {Qt::Key_Up, "up"},           {Qt::Key_Down, "down"},     {Qt::Key_Left, "left"},
+    {Qt::Key_Right, "right"},     {Qt::Key_Delete, "delete"},
+};
+
+const char* const kKeys[] = {"open_setting", "show_data", "red_green_switch", "boss_key"};
+
+// What a key types without the modifiers held: Ctrl+A types a control
+// character, yet the key is "a".
+QString typed_text(const QKeyEvent* event) {
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    const int code = event->key();
+    if (!printable && code > 0x20 && code < 0x7F) return QString(QChar(code)).toLower();
+    return text;
+}
+
 }  // namespace
 
 UiShortcutKeyQWidget::UiShortcutKeyQWidget(BaseSignal* signal, QWidget* parent)
     : QWidget(parent), signal(signal) {
     setupUi(this);
+    for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(this);
     load();
 }
 
@@ -31,24 +57,98 @@ QString UiShortcutKeyQWidget::shortcut_key_show(const QString& value) {
     return set_shortcut_key(value.split('+')).join('+');
 }
 
+QString UiShortcutKeyQWidget::shortcut_key_format(const QString& text) {
+    QStringList stored;
+    for (const QString& token : text.split('+')) stored << kShown.key(token, token);
+    return stored.join('+');
+}
+
+QStringList UiShortcutKeyQWidget::shortcut_key_unformat(QStringList& key, const QKeyEvent* event) {
+    const auto named = kNamedKeys.constFind(event->key());
+    if (named == kNamedKeys.constEnd() && key.isEmpty()) {
+        // A combination starts with a modifier or a named key; a first
+        // character is shown alone and not recorded.
+        return {typed_text(event)};
+    }
+    key << (named != kNamedKeys.constEnd() ? *named : typed_text(event));
+    QStringList shown;
+    for (const QString& token : key) {
+        if (!token.trimmed().isEmpty()) shown << token;
+    }
+    return shown;
+}
+
+QPushButton* UiShortcutKeyQWidget::record_button(int number) const {
+    const std::array<QPushButton*, 4> buttons = {pb_open_setting, pb_show_data, pb_red_green_switch,
+                                                 pb_boss_key};
+    return number >= 1 && number <= 4 ? buttons[number - 1] : nullptr;
+}
+
+void UiShortcutKeyQWidget::start_recording(int number) {
+    button = number;
+    key.clear();
+    record_button(number)->setText(QString());
+}
+
+void UiShortcutKeyQWidget::key_open_setting() {
+    start_recording(1);
+}
+void UiShortcutKeyQWidget::key_show_data() {
+    start_recording(2);
+}
+void UiShortcutKeyQWidget::key_red_green_switch() {
+    start_recording(3);
+}
+void UiShortcutKeyQWidget::key_boss_key() {
+    start_recording(4);
+}
+
+void UiShortcutKeyQWidget::keyPressEvent(QKeyEvent* event) {
+    print_line("按下：" + QString::number(event->key()) + " " + event->text());
+    // A held key is one press.
+    if (button == 0 || event->isAutoRepeat()) return;
+    const QStringList shown = shortcut_key_unformat(key, event);
+    record_button(button)->setText(set_shortcut_key(shown).join('+'));
+}
+
+bool UiShortcutKeyQWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (button != 0 && event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        // Escape still closes the dialog.
+        if (press->key() != Qt::Key_Escape) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UiShortcutKeyQWidget::shortcut_key_save() {
+    KeyValues values;
+    for (int n = 1; n <= 4; ++n) {
+        values.append({kKeys[n - 1], shortcut_key_format(record_button(n)->text())});
+    }
+    const QString path = user_data_path();
+    if (!save_keys(path, "shortcut_key", values)) {
+        MessageBox::unsaved_message(path, this);
+        return;
+    }
+    if (signal) emit signal->signal_shortcut_key_update();
+    MessageBox::info_message("设置已更新。", this);
+}
+
 void UiShortcutKeyQWidget::load() {
     const QString path = user_data_path();
     config = read_user_data(path);
     if (!config) return;
-    const std::pair<QString, QPushButton*> buttons[] = {
-        {"open_setting", pb_open_setting},
-        {"show_data", pb_show_data},
-        {"red_green_switch", pb_red_green_switch},
-        {"boss_key", pb_boss_key},
-    };
     QStringList keys;
-    for (const auto& entry : buttons) keys << entry.first;
+    for (const char* k : kKeys) keys << k;
     complete_keys(path, *config, "shortcut_key", keys);
     // A missing key or section leaves the form's text, the default
     // combination of that action.
-    for (const auto& [key, button] : buttons) {
-        if (const auto value = config->value("shortcut_key", key)) {
-            button->setText(shortcut_key_show(*value));
+    for (int n = 1; n <= 4; ++n) {
+        if (const auto value = config->value("shortcut_key", kKeys[n - 1])) {
+            record_button(n)->setText(shortcut_key_show(*value));
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Settings page "快捷键设置": the four global hotkeys. Combinations are stored
 // as tokens joined by "+" ("control+up") and shown in a short form
-// ("ctrl+up").
+// ("ctrl+up"). A record button, once clicked, takes the keys pressed one at
+// a time.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "ui_shortcut_key.h"
 
 class BaseSignal;
+class QKeyEvent;
 
 class UiShortcutKeyQWidget : public QWidget, public Ui_ShortcutKey {
     Q_OBJECT
@@ -23,10 +25,33 @@ public:
     static QStringList set_shortcut_key(const QStringList& tokens);
     // A stored combination ("super+delete") to its display text ("win+delete").
     static QString shortcut_key_show(const QString& value);
+    // A display text back to the stored combination.
+    static QString shortcut_key_format(const QString& text);
+    // Appends at most one token for the pressed key to `key` and gives the
+    // tokens to show.
+    static QStringList shortcut_key_unformat(QStringList& key, const QKeyEvent* event);
+
+    // Start recording into record button 1 to 4.
+    void key_open_setting();
+    void key_show_data();
+    void key_red_green_switch();
+    void key_boss_key();
+    // Writes the four combinations, then tells the ticker.
+    void shortcut_key_save();
 
     BaseSignal* signal;
+    int button = 0;             // the record button that takes key presses; 0: none
+    QStringList key;            // tokens recorded since that button was clicked
     std::optional<Ini> config;  // the file as it was when the page was built
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // While recording, the page's buttons hand every key to the page:
+    // otherwise arrows would move the focus and Enter would click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QPushButton* record_button(int number) const;
+    void start_recording(int number);
     void load();
 };
