@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TidewickApp ticker;
+    const auto created = TidewickApp::create();
+    TidewickApp& ticker = *created;
     ticker.clock = [] { return QTime(10, 0); };
     ticker.show();
     ticker.set_base({{"SZ002594", "SH600519", "SZ000001", "SH601318"}, 2000, 1});

@@ -10,8 +10,8 @@ namespace {
 
 template <class Ticker>
 void run_ticker(QApplication& app) {
-    Ticker ticker;
-    ticker.show();
+    const auto ticker = TidewickApp::create<Ticker>();
+    ticker->show();
     // Qt's own event loop also runs the asynchronous tasks; quitting the
     // application ends it.
     app.exec();

@@ -178,9 +178,9 @@ private slots:
         QCOMPARE(source_actions(t).at(1)->isChecked(), true);
         QCOMPARE(source_actions(t).at(0)->isChecked(), false);
 
-        TidewickApp restarted;
-        QCOMPARE(restarted.data_source, QString("SINA1"));
-        QVERIFY(source_actions(restarted).at(1)->isChecked());
+        const auto restarted = TidewickApp::create();
+        QCOMPARE(restarted->data_source, QString("SINA1"));
+        QVERIFY(source_actions(*restarted).at(1)->isChecked());
     }
 
     // A file that cannot be saved keeps the choice for this run only, and
@@ -265,8 +265,8 @@ private slots:
         QCOMPARE(ini->value_or("futures", "mode", ""), QString("3"));
 
         // Not kept: after a restart both pages ask again.
-        TidewickApp restarted;
-        QVERIFY(restarted.msg_status && restarted.msg_futures_status);
+        const auto restarted = TidewickApp::create();
+        QVERIFY(restarted->msg_status && restarted->msg_futures_status);
 
         // Later dialogs in this run: background entry off, futures page quiet.
         with_open_dialog(t, [&] {

@@ -31,7 +31,8 @@ private slots:
     }
 
     void first_start_shows_placeholders_on_the_default_background() {
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         QVERIFY(QFileInfo::exists(user_data_path()));
         QCOMPARE(ticker.label_value->text(), QString("0000.00"));
         QCOMPARE(ticker.label_rate->text(), QString("-00.00%"));
@@ -62,7 +63,8 @@ private slots:
         QFETCH(QString, style);
         write_user_data(user_data_path(), "[background_color]\r\ncolor = \"" + stored.toUtf8() +
                                               "\"\r\n[data_source]\r\nsource = SINA2\r\n");
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         QCOMPARE(ticker.default_style, style);
         QCOMPARE(ticker.label_rate->styleSheet(), style);
         QCOMPARE(ticker.palette().color(QPalette::Window), QColor(stored));
@@ -70,7 +72,8 @@ private slots:
     }
 
     void new_background_repaints_at_once() {
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         emit ticker.base_signal->signal_background_color(QColor("#eeeeee"));
         QCOMPARE(ticker.palette().color(QPalette::Window), QColor("#eeeeee"));
         QCOMPARE(ticker.label_value->styleSheet(), TidewickApp::dark);
@@ -80,7 +83,8 @@ private slots:
 
     void missing_or_broken_settings_keep_the_defaults() {
         write_user_data(user_data_path(), "[background_color]\r\ncolor = nonsense\r\n");
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         QCOMPARE(ticker.palette().color(QPalette::Window), QColor("#101010"));
         QCOMPARE(ticker.data_source, QString("SNOWBALL"));
     }
@@ -88,7 +92,8 @@ private slots:
     // Without a taskbar to dock into the ticker floats at the bottom right
     // of the primary screen's free area, on top and without a taskbar entry.
     void floats_without_a_taskbar() {
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         QVERIFY(!ticker.docked());
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(ticker.geometry().width() >= 55);
@@ -102,7 +107,8 @@ private slots:
     }
 
     void second_label_pair() {
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         ticker.add_futures_ui();
         QCOMPARE(ticker.gridLayout->itemAtPosition(0, 1)->widget(), ticker.label_value_2);
         QCOMPARE(ticker.gridLayout->itemAtPosition(1, 1)->widget(), ticker.label_rate_2);
@@ -113,13 +119,15 @@ private slots:
     }
 
     void gate_timer_checks_every_minute_by_default() {
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         ticker.timer_start();
         QCOMPARE(ticker.time_start->interval(), 60000);
     }
 
     void close_stops_the_timers() {
-        TidewickApp ticker;
+        const auto created = TidewickApp::create();
+        TidewickApp& ticker = *created;
         ticker.show();
         CaptureStdout out;
         ticker.close();

@@ -27,7 +27,7 @@ public:
             save_keys(user_data_path(), "endpoints", {{key, "http://127.0.0.1:9"}});
         }
         for (const Setting& s : settings) save_keys(user_data_path(), s.section, {{s.key, s.value}});
-        ticker_ = std::make_unique<TidewickApp>();
+        ticker_ = TidewickApp::create();
     }
 
     TidewickApp& ticker() { return *ticker_; }

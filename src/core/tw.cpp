@@ -33,6 +33,9 @@ void set_label_font(QLabel* label) {
 
 TidewickApp::TidewickApp() {
     setupUi(this);
+}
+
+void TidewickApp::set_up() {
     setWindowFlags(Qt::FramelessWindowHint);
     init_attribute();
     start_run();

@@ -38,7 +38,17 @@ struct LabelPair {
 class TidewickApp : public QWidget, public Ui_Tidewick {
     Q_OBJECT
 public:
-    TidewickApp();
+    // Builds a ticker and sets it up. The set-up runs once the whole object
+    // exists, so a variant's own versions of the steps it replaces are the
+    // ones that run (a base constructor would call the base versions).
+    // `prepare` runs in between: tests put their clocks and fakes there.
+    template <class Ticker = TidewickApp>
+    static std::unique_ptr<Ticker> create(const std::function<void(Ticker&)>& prepare = {}) {
+        std::unique_ptr<Ticker> ticker(new Ticker);
+        if (prepare) prepare(*ticker);
+        static_cast<TidewickApp&>(*ticker).set_up();
+        return ticker;
+    }
     ~TidewickApp() override;
 
     // Text styles of the price lines.
@@ -127,6 +137,9 @@ public slots:
     void check_update_tags(const QStringList& tags);
 
 protected:
+    TidewickApp();  // builds the form, nothing more
+    // Every step after the form, in order; a variant adds its own after.
+    virtual void set_up();
     void closeEvent(QCloseEvent* event) override;
 
 public:

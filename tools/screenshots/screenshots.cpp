@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TidewickApp ticker;
+    const auto created = TidewickApp::create();
+    TidewickApp& ticker = *created;
     ticker.clock = [] { return QTime(10, 30); };  // both markets open
     ticker.show();
     wait(500);
