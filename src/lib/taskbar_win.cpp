@@ -24,6 +24,13 @@ bool move(Handle window, const Geometry& to) {
     return MoveWindow(hwnd(window), to.x, to.y, to.width, to.height, TRUE) != FALSE;
 }
 
+const LONG_PTR kClickThrough = WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_NOACTIVATE;
+
+// 0 for a window that is gone, as for one without extended styles.
+LONG_PTR ex_style(Handle window) {
+    return GetWindowLongPtrW(hwnd(window), GWL_EXSTYLE);
+}
+
 }  // namespace
 
 Dock find_dock() {
@@ -55,6 +62,48 @@ bool dock_ticker(const Dock& dock, Handle ticker, const DockLayout& layout) {
 
 void undock(Handle ticker) {
     SetParent(hwnd(ticker), nullptr);
+}
+
+bool restore_strip(const Dock& dock, const Rect& rebar) {
+    return move(dock.strip, {0, 0, rebar.width(), rebar.height()});
+}
+
+bool set_click_through(Handle window) {
+    if (!IsWindow(hwnd(window))) return false;
+    // The previous style comes back, and it may be 0; only the error code tells failure.
+    SetLastError(ERROR_SUCCESS);
+    return SetWindowLongPtrW(hwnd(window), GWL_EXSTYLE, ex_style(window) | kClickThrough) != 0 ||
+           GetLastError() == ERROR_SUCCESS;
+}
+
+bool is_click_through(Handle window) {
+    return (ex_style(window) & kClickThrough) == kClickThrough;
+}
+
+bool is_topmost(Handle window) {
+    return (ex_style(window) & WS_EX_TOPMOST) != 0;
+}
+
+bool is_obscured(Handle window) {
+    const HWND foreground = GetForegroundWindow();
+    if (!foreground || foreground == hwnd(window)) return false;
+    RECT mine;
+    RECT theirs;
+    RECT overlap;
+    return GetWindowRect(hwnd(window), &mine) && GetWindowRect(foreground, &theirs) &&
+           IntersectRect(&overlap, &mine, &theirs);
+}
+
+bool set_topmost(Handle window) {
+    // Position and size are ignored under SWP_NOMOVE and SWP_NOSIZE.
+    return SetWindowPos(hwnd(window), HWND_TOPMOST, 0, 0, 0, 0,
+                        SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE) != FALSE;
+}
+
+bool keep_topmost(Handle window) {
+    // An idle desktop costs two reads and no change of the z-order.
+    if (is_topmost(window) && !is_obscured(window)) return false;
+    return set_topmost(window);
 }
 
 }  // namespace taskbar

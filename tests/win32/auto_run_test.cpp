@@ -102,3 +102,61 @@ TEST_CASE("the value name is UTF-8 and must match the whole name") {
     CHECK_FALSE(is_auto_start_enabled(""));
     CHECK_FALSE(is_auto_start_enabled("\xff\xfe"));
 }
+
+TEST_CASE(
+    "set_auto_start writes the path, quoted when it holds a blank, and disabling removes it") {
+    const RunValue cleanup(L"Tidewick");
+    const std::wstring query = L"query " + kRunKey + L" /v Tidewick";
+    struct Case {
+        const char* path;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"C:\\Program Files\\Tidewick\\Tidewick.exe",
+                               "\"C:\\Program Files\\Tidewick\\Tidewick.exe\""},
+                          Case{"C:\\Tidewick\\Tidewick.exe", "C:\\Tidewick\\Tidewick.exe"}}) {
+        CAPTURE(c.path);
+        std::string error;
+        CHECK(set_auto_start("Tidewick", c.path, &error));
+        std::string shown;
+        REQUIRE(reg(query, &shown));
+        CHECK(shown.find(std::string("REG_SZ    ") + c.stored + "\r\n") != std::string::npos);
+    }
+
+    std::string error;
+    CHECK(disable_auto_start("Tidewick", &error));
+    CHECK_FALSE(reg(query));
+    CHECK(disable_auto_start("Tidewick", &error));
+    CHECK(error.empty());
+}
+
+TEST_CASE("auto start set to this executable reads as enabled") {
+    const RunValue cleanup(L"Tidewick");
+    std::string error;
+    REQUIRE(set_auto_start("Tidewick", get_exe_path(), &error));
+    CHECK(is_auto_start_enabled("Tidewick"));
+    REQUIRE(disable_auto_start("Tidewick", &error));
+    CHECK_FALSE(is_auto_start_enabled("Tidewick"));
+}
+
+TEST_CASE("auto start refuses an empty or broken name or path and writes nothing") {
+    const RunValue cleanup(L"Tidewick");
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    for (const Case& c : {Case{"", "C:\\Tidewick.exe"}, Case{"Tidewick", ""},
+                          Case{"\xff\xfe", "C:\\Tidewick.exe"}, Case{"Tidewick", "C:\\\xff.exe"}}) {
+        CAPTURE(c.name);
+        CAPTURE(c.path);
+        std::string error;
+        CHECK_FALSE(set_auto_start(c.name, c.path, &error));
+        CHECK_FALSE(error.empty());
+    }
+    CHECK_FALSE(reg(L"query " + kRunKey + L" /v Tidewick"));
+    // An empty name would have written the key's default value.
+    CHECK(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"",
+                       RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND);
+    std::string error;
+    CHECK_FALSE(disable_auto_start("", &error));
+    CHECK_FALSE(error.empty());
+}

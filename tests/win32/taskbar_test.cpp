@@ -6,40 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "test_windows.h"
+
 namespace {
 
 using taskbar::Geometry;
 using taskbar::Handle;
 using taskbar::Rect;
-
-Handle handle(HWND window) {
-    return reinterpret_cast<Handle>(window);
-}
-
-HWND create(const wchar_t* window_class, DWORD style, const Geometry& at, HWND parent) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = window_class;
-    RegisterClassW(&wc);  // fails harmlessly once the class exists
-    HWND window = CreateWindowExW(0, window_class, nullptr, style, at.x, at.y, at.width, at.height,
-                                  parent, nullptr, wc.hInstance, nullptr);
-    REQUIRE(window != nullptr);
-    return window;
-}
-
-// A top-level window of the test, destroyed with its children at scope end.
-struct TopLevel {
-    HWND window;
-    TopLevel(const wchar_t* window_class, const Geometry& at)
-        : window(create(window_class, WS_POPUP, at, nullptr)) {}
-    TopLevel(const TopLevel&) = delete;
-    TopLevel& operator=(const TopLevel&) = delete;
-    ~TopLevel() {
-        if (IsWindow(window)) DestroyWindow(window);
-    }
-    Handle id() const { return handle(window); }
-};
 
 // Stand-ins for the Windows 10 taskbar, with the rebar 800 x 40 at (100, 4)
 // inside the tray.
@@ -73,6 +46,28 @@ Geometry placement(HWND window) {
     REQUIRE(GetWindowRect(window, &r));
     MapWindowPoints(HWND_DESKTOP, parent_of(window), reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// True when `upper` comes before `lower` in the z-order of top-level windows.
+bool above(HWND upper, HWND lower) {
+    for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == lower) return true;
+    }
+    return false;
+}
+
+// keep_topmost with `foreground` in the foreground, which it must leave
+// there. Another program on a shared X display can take the focus in
+// between; such a round does not count.
+bool keep_topmost_under(HWND foreground, HWND window) {
+    for (int round = 0; round < 10; ++round) {
+        SetForegroundWindow(foreground);
+        if (GetForegroundWindow() != foreground) continue;
+        const bool raised = taskbar::keep_topmost(handle(window));
+        if (GetForegroundWindow() == foreground) return raised;
+    }
+    FAIL("the foreground window did not stay in the foreground");
+    return false;
 }
 
 // Wine's own shell keeps a hidden "Shell_TrayWnd" without a rebar, so "no
@@ -169,4 +164,61 @@ TEST_CASE("without the taskbar nothing is found and the ticker floats") {
     CHECK_FALSE(taskbar::window_rect(dock.rebar));
     CHECK_FALSE(taskbar::dock_ticker(dock, ticker.id(), taskbar::dock_layout(*rebar, 55)));
     CHECK(IsWindow(ticker.window));
+}
+
+TEST_CASE("restore_strip gives the task strip the rebar's whole width again") {
+    const FakeTaskbar bar;
+    const Ticker ticker;
+    const auto rebar = taskbar::window_rect(handle(bar.rebar));
+    REQUIRE(rebar);
+    REQUIRE(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, 55)));
+
+    CHECK(taskbar::restore_strip(bar.dock(), *rebar));
+    CHECK(placement(bar.strip) == Geometry{0, 0, 800, 40});
+}
+
+TEST_CASE("click-through adds its three styles and keeps the others") {
+    const Ticker ticker;
+    SetWindowLongPtrW(ticker.window, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+    CHECK_FALSE(taskbar::is_click_through(ticker.id()));
+
+    CHECK(taskbar::set_click_through(ticker.id()));
+    CHECK(taskbar::is_click_through(ticker.id()));
+    const LONG_PTR style = GetWindowLongPtrW(ticker.window, GWL_EXSTYLE);
+    CHECK((style & WS_EX_TRANSPARENT) != 0);
+    CHECK((style & WS_EX_LAYERED) != 0);
+    CHECK((style & WS_EX_NOACTIVATE) != 0);
+    CHECK((style & WS_EX_TOOLWINDOW) != 0);
+
+    const Handle gone = TopLevel(L"GoneUnderTest", {0, 0, 10, 10}).id();
+    CHECK_FALSE(taskbar::set_click_through(gone));
+    CHECK_FALSE(taskbar::is_click_through(gone));
+}
+
+TEST_CASE("keep_topmost raises the window when it lost topmost or the foreground covers it") {
+    const Ticker ticker;  // at (0, 0), 55 x 40
+    ShowWindow(ticker.window, SW_SHOWNOACTIVATE);
+    CHECK_FALSE(taskbar::is_topmost(ticker.id()));
+    CHECK(taskbar::keep_topmost(ticker.id()));
+    CHECK(taskbar::is_topmost(ticker.id()));
+
+    // A foreground window elsewhere changes nothing.
+    const TopLevel elsewhere(L"ForegroundUnderTest", {400, 300, 100, 100});
+    ShowWindow(elsewhere.window, SW_SHOW);
+    CHECK_FALSE(keep_topmost_under(elsewhere.window, ticker.window));
+
+    // A topmost foreground window over it, as the taskbar is after a click.
+    const TopLevel over(L"ForegroundUnderTest", {20, 10, 100, 100});
+    SetWindowPos(over.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    REQUIRE(above(over.window, ticker.window));
+    CHECK(keep_topmost_under(over.window, ticker.window));
+    CHECK(above(ticker.window, over.window));
+
+    // Topmost taken away from outside comes back.
+    SetWindowPos(ticker.window, HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    REQUIRE_FALSE(taskbar::is_topmost(ticker.id()));
+    CHECK(taskbar::keep_topmost(ticker.id()));
+    CHECK(taskbar::is_topmost(ticker.id()));
+    CHECK(above(ticker.window, over.window));
 }
