@@ -203,6 +203,13 @@ public:
     // The trading-hours gates read this clock; tests set it.
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
 
+    // Restore on launch: the displays and the monitor the user chose on the
+    // other page start by themselves. Each market's restore is false when
+    // its stored codes were refused.
+    void init_auto_run();
+    bool auto_run_polling();
+    bool auto_run_futures();
+
 private:
     // Single-instance rule: arrives with restore on launch.
     void start_run() {}
@@ -210,8 +217,8 @@ private:
     void switch_data_source(const QString& source);
     // Global hotkeys: arrive with their own change.
     void init_shortcut_key() {}
-    // Restore on launch: arrives with its own change.
-    void init_auto_run() {}
+    // The settings dialog as the ticker builds it, with its current states.
+    void create_setting();
 
     // One display step of a market through the display operations of one
     // label pair; false when the quote lists lack an entry the step needs.

@@ -73,10 +73,7 @@ void TidewickApp::tray_menu_setting() {
     // With a restore-on-launch switch on, the dialog built at start-up
     // serves the whole run and keeps what its pages hold.
     if (!(run_status_polling || run_status_futures || run_status_monitor) || !setting) {
-        setting =
-            std::make_unique<UiSettingQWidget>(base_signal, tray, nullptr, background_button,
-                                               monitor_button, msg_status, msg_futures_status);
-        setting->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        create_setting();
     }
     if (tags) setting->set_check_update(*tags);
     // The update check runs once a run, in the background, from the first
@@ -87,6 +84,12 @@ void TidewickApp::tray_menu_setting() {
     }
     setting_is_active_window = true;
     setting->exec();
+}
+
+void TidewickApp::create_setting() {
+    setting = std::make_unique<UiSettingQWidget>(base_signal, tray, nullptr, background_button,
+                                                 monitor_button, msg_status, msg_futures_status);
+    setting->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
 void TidewickApp::switch_data_source(const QString& source) {

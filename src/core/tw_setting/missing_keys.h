@@ -14,3 +14,6 @@ class Ini;
 // True when it wrote the file.
 bool complete_keys(const QString& path, const Ini& ini, const QString& section,
                    const QStringList& keys);
+
+// The value a key has in the first-start text; empty for keys it lacks.
+QString first_start_value(const QString& section, const QString& key);

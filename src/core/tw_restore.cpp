@@ -1,0 +1,69 @@
+// Restore on launch: the stock display, the futures display and the price
+// monitor start as the user left them, without opening the settings.
+
+#include "core/tw.h"
+#include "core/tw_setting/base/base.h"
+#include "core/tw_setting/futures/futures.h"
+#include "core/tw_setting/missing_keys.h"
+#include "core/tw_setting/setting.h"
+#include "lib/config.h"
+#include "lib/user_data_defaults.h"
+
+namespace {
+
+const QStringList kSettingKeys = {"system", "polling", "futures", "monitor"};
+
+// A market's stored settings, checked by its page as an apply would be;
+// nullopt after the page told the user why not. Keys the file lacks, and a
+// mode that is no whole number, read as on the first start.
+std::optional<SymbolSettings> stored_settings(const Ini& ini, const QString& section,
+                                              SymbolPage& page) {
+    const auto value = [&](const char* key) {
+        return ini.value(section, key).value_or(first_start_value(section, key));
+    };
+    const auto codes = page.data_verification(value("symbol"), value("symbol_2"), value("symbol_3"),
+                                              value("symbol_4"));
+    if (!codes) return std::nullopt;
+    bool whole = false;
+    int mode = value("mode").trimmed().toInt(&whole);
+    if (!whole) mode = first_start_value(section, "mode").toInt();
+    return SymbolSettings{*codes, SymbolPage::interval_from_text(value("interval").trimmed()),
+                          mode};
+}
+
+}  // namespace
+
+void TidewickApp::init_auto_run() {
+    if (!config.has_section("setting")) {
+        // Files of older versions; an unreadable file stays as it is.
+        if (const auto completed = complete_section(user_data_path, "setting", setting_block())) {
+            config = *completed;
+        }
+    } else if (complete_keys(user_data_path, config, "setting", kSettingKeys)) {
+        config = read_user_data(user_data_path).value_or(config);
+    }
+    run_status_polling = is_true(config.value_or("setting", "polling", ""));
+    run_status_futures = is_true(config.value_or("setting", "futures", ""));
+    run_status_monitor = is_true(config.value_or("setting", "monitor", ""));
+    if (!(run_status_polling || run_status_futures || run_status_monitor)) return;
+
+    // Built now and kept: the tray's entry shows this same dialog later.
+    create_setting();
+    const bool stocks = run_status_polling && auto_run_polling();
+    if (run_status_futures) auto_run_futures();
+    // The monitor watches the stock list: without restored stocks it has
+    // nothing to watch.
+    if (stocks && run_status_monitor) auto_run_monitor();
+}
+
+bool TidewickApp::auto_run_polling() {
+    const auto settings = stored_settings(config, "base", *setting->ui_base);
+    if (settings) set_base(*settings);
+    return settings.has_value();
+}
+
+bool TidewickApp::auto_run_futures() {
+    const auto settings = stored_settings(config, "futures", *setting->ui_futures);
+    if (settings) set_futures(*settings);
+    return settings.has_value();
+}
