@@ -11,7 +11,9 @@ with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+        # -noreset: the server stays as it is when its last client leaves,
+        # so tests that come and go in parallel never meet a resetting one.
+        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
     fi
 }
 
