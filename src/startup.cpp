@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "core/tw.h"
+#include "core/tw_win11.h"
 #include "lib/platform_version.h"
 
 // Q_INIT_RESOURCE must not be used inside a namespace.
@@ -39,6 +40,4 @@ StartWindow::~StartWindow() = default;
 
 void StartWindow::win10() { run_ticker<TidewickApp>(*app); }
 
-// Until the floating Windows 11 ticker exists, Windows 11 gets the docked
-// one, which floats by itself where it finds no rebar.
-void StartWindow::win11() { run_ticker<TidewickApp>(*app); }
+void StartWindow::win11() { run_ticker<Win11FloatingTidewickApp>(*app); }

@@ -1,6 +1,7 @@
 #pragma once
 // A ticker of its own for each test: a fresh user data file in a temporary
-// directory, with some keys set before the ticker reads it. Every outside
+// directory, with some keys set before the ticker reads it, and hotkeys that
+// never reach the system. Every outside
 // service points at a closed local port unless a test names its own, so no
 // test reaches the network.
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "core/tw.h"
+#include "fake_hotkeys.h"
 #include "lib/config.h"
 
 class TickerFixture {
@@ -22,15 +24,20 @@ public:
     explicit TickerFixture(const QVector<Setting>& settings = {}) {
         set_temp_dir(dir_.filePath("temp"));
         ensure_user_data_file(user_data_path());
-        for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w",
-                                "update_gitee", "update_github"}) {
+        for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w", "update_gitee",
+                                "update_github"}) {
             save_keys(user_data_path(), "endpoints", {{key, "http://127.0.0.1:9"}});
         }
-        for (const Setting& s : settings) save_keys(user_data_path(), s.section, {{s.key, s.value}});
-        ticker_ = TidewickApp::create();
+        for (const Setting& s : settings)
+            save_keys(user_data_path(), s.section, {{s.key, s.value}});
+        ticker_ = TidewickApp::create([this](TidewickApp& t) {
+            // Hotkeys of the test's own: tests run side by side on one display.
+            t.hotkey_backend = [state = hotkeys] { return std::make_unique<FakeHotkeys>(state); };
+        });
     }
 
     TidewickApp& ticker() { return *ticker_; }
+    const std::shared_ptr<FakeHotkeys::State> hotkeys = std::make_shared<FakeHotkeys::State>();
     QString path() const { return user_data_path(); }
 
 private:

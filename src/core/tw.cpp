@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <algorithm>
 
@@ -22,6 +24,8 @@ namespace {
 const int kSingleWidth = 55;
 const int kDoubleWidth = 110;
 const char kDefaultBackground[] = "#101010";
+// How long a ticker that failed to dock floats before it tries again.
+const qint64 kDockRetryMs = 5000;
 
 void set_label_font(QLabel* label) {
     QFont font = label->font();
@@ -93,15 +97,22 @@ void TidewickApp::init_attribute() {
 }
 
 void TidewickApp::init_ui() {
-    set_label_font(label_value);
-    set_label_font(label_rate);
+    set_label_fonts();
     set_taskbar();
-    config = read_user_data(user_data_path).value_or(Ini());
+    apply_user_data();
+}
 
+void TidewickApp::apply_user_data() {
+    config = read_user_data(user_data_path).value_or(Ini());
     QColor color(config.value_or("background_color", "color", kDefaultBackground));
     if (!color.isValid()) color = QColor(kDefaultBackground);
     apply_background(color);
     data_source = config.value_or("data_source", "source", data_source);
+}
+
+void TidewickApp::set_label_fonts() {
+    set_label_font(label_value);
+    set_label_font(label_rate);
 }
 
 void TidewickApp::apply_background(const QColor& color) {
@@ -118,8 +129,8 @@ void TidewickApp::set_background_color(const QColor& color) {
 }
 
 void TidewickApp::set_taskbar() {
-    const taskbar::Dock dock = taskbar::find_dock();
-    const auto rect = dock.complete() ? taskbar::window_rect(dock.rebar) : std::nullopt;
+    const taskbar::Dock dock = desktop->find_dock();
+    const auto rect = dock.complete() ? desktop->window_rect(dock.rebar) : std::nullopt;
     if (!rect) {
         float_window();
         return;
@@ -137,10 +148,21 @@ void TidewickApp::move_window() {
         setGeometry(g.x, g.y, g.width, g.height);
         return;
     }
-    const taskbar::Dock dock{m_h_taskbar, m_h_bar, m_h_min};
-    if (!taskbar::dock_ticker(dock, winId(), taskbar::dock_layout(b, ticker_width()))) {
+    const taskbar::DockLayout layout = taskbar::dock_layout(b, ticker_width());
+    if (!desktop->dock_ticker({m_h_taskbar, m_h_bar, m_h_min}, winId(), layout)) {
+        // Tried again later, not on every tick: each try re-creates the window.
+        dock_failed.start();
         float_window();
+        return;
     }
+    // Qt keeps its own size for the window too; held at the docked one it
+    // no longer resizes the window to its layout on show() or when the
+    // second pair of lines comes. Qt counts in device-independent pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QRect docked(qRound(layout.ticker.x / ratio), qRound(layout.ticker.y / ratio),
+                       qRound(layout.ticker.width / ratio), qRound(layout.ticker.height / ratio));
+    setFixedSize(docked.size());
+    setGeometry(docked);
 }
 
 // Floating, nothing limits the height, so the lines get the room their
@@ -161,8 +183,10 @@ void TidewickApp::float_window() {
     const bool was_docked = docked();
     m_h_taskbar = m_h_bar = m_h_min = 0;
     const bool shown = isVisible();
-    if (was_docked) taskbar::undock(winId());
+    if (was_docked) desktop->undock(winId());
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Tool windows do not keep the application alive by default; the ticker
     // must, or closing a dialog would end the program.
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -179,7 +203,8 @@ void TidewickApp::timer_set_taskbar(int interval) {
 void TidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
     if (!docked()) {
-        if (taskbar::find_dock().complete()) {
+        const bool may_try = !dock_failed.isValid() || dock_failed.elapsed() >= kDockRetryMs;
+        if (may_try && desktop->find_dock().complete()) {
             const bool shown = isVisible();
             setWindowFlags(Qt::FramelessWindowHint);
             if (shown) show();
@@ -190,8 +215,8 @@ void TidewickApp::get_taskbar_size() {
         if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
         return;
     }
-    const auto rect = taskbar::window_rect(m_h_bar);
-    if (!rect || !taskbar::is_window(m_h_min)) {
+    const auto rect = desktop->window_rect(m_h_bar);
+    if (!rect || !desktop->is_window(m_h_min)) {
         float_window();
         return;
     }
@@ -206,11 +231,25 @@ void TidewickApp::init_action() {
     connect(base_signal, &BaseSignal::signal_background_color, this,
             &TidewickApp::set_background_color);
     connect(base_signal, &BaseSignal::signal_setting_close, this, &TidewickApp::close_setting);
+    // Emitted on the hotkey thread: queued to this one.
+    connect(base_signal, &BaseSignal::signal_shortcut_key, this, &TidewickApp::set_shortcut_key);
+    connect(base_signal, &BaseSignal::signal_shortcut_key_update, this,
+            &TidewickApp::init_shortcut_key);
     connect(base_signal, &BaseSignal::signal_msg_status, this, &TidewickApp::msg_status_f);
     connect(base_signal, &BaseSignal::signal_msg_futures_status, this,
             &TidewickApp::msg_status_futures);
     connect(base_signal, &BaseSignal::signal_check_tags, this, &TidewickApp::check_update_tags);
     connect(base_signal, &BaseSignal::signal_monitor_data, this, &TidewickApp::get_monitor_data);
+}
+
+// Without a system tray the tray's menu, and with it the settings, would be
+// out of reach: a right click on the floating ticker opens it.
+void TidewickApp::contextMenuEvent(QContextMenuEvent* event) {
+    if (docked() || !tray || QSystemTrayIcon::isSystemTrayAvailable()) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    tray->contextMenu()->popup(event->globalPos());
 }
 
 void TidewickApp::add_futures_ui() {
@@ -241,6 +280,8 @@ void TidewickApp::closeEvent(QCloseEvent* event) {
                               time, time_futures}) {
             timer->stop();
         }
+        // The task buttons get back the room the ticker took.
+        if (docked()) desktop->restore_strip({m_h_taskbar, m_h_bar, m_h_min}, b);
         print_line("Close End");
     } catch (const std::exception& e) {
         print_line(QString("Close Error: ") + e.what());

@@ -5,6 +5,7 @@
 // that lives for the whole run.
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
@@ -15,11 +16,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/desktop.h"
 #include "core/signals.h"
 #include "core/sina_js.h"
 #include "core/snowball.h"
+#include "lib/hotkey.h"
 #include "lib/ini.h"
-#include "lib/taskbar.h"
 #include "ui_tw_ui.h"
 
 class QLabel;
@@ -43,7 +45,9 @@ public:
     // ones that run (a base constructor would call the base versions).
     // `prepare` runs in between: tests put their clocks and fakes there.
     template <class Ticker = TidewickApp>
-    static std::unique_ptr<Ticker> create(const std::function<void(Ticker&)>& prepare = {}) {
+    static std::unique_ptr<Ticker> create(
+        // common_type_t: a lambda converts, Ticker is never deduced from it
+        const std::common_type_t<std::function<void(Ticker&)>>& prepare = {}) {
         std::unique_ptr<Ticker> ticker(new Ticker);
         if (prepare) prepare(*ticker);
         static_cast<TidewickApp&>(*ticker).set_up();
@@ -124,6 +128,11 @@ public slots:
     void msg_status_f();
     void msg_status_futures();
     void get_monitor_data(const MonitorSettings& settings);
+    // Registers the four combinations the file holds now, in place of the
+    // ones registered before.
+    void init_shortcut_key();
+    // Runs hotkey action 1 to 4; any other number does nothing.
+    void set_shortcut_key(int data);
 
     // Tray icon and menu.
     void tray_icon_activated(QSystemTrayIcon::ActivationReason reason);
@@ -141,6 +150,10 @@ protected:
     // Every step after the form, in order; a variant adds its own after.
     virtual void set_up();
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void set_label_fonts();
+    // The background colour and the data source the user data file holds.
+    void apply_user_data();
 
 public:
     QString data_source;
@@ -165,6 +178,8 @@ public:
     QString user_data_path;
 
     Ini config;
+    // The taskbar and the rest of the desktop; tests put one of their own.
+    std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>();
     taskbar::Handle m_h_taskbar = 0;
     taskbar::Handle m_h_bar = 0;
     taskbar::Handle m_h_min = 0;
@@ -200,8 +215,23 @@ public:
     // The alert rules in force; absent until the first monitor settings.
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
+    // The combinations in force, as token lists.
+    QStringList open_setting = {"control", "up"};
+    QStringList show_data = {"control", "down"};
+    QStringList red_green_switch = {"control", "left"};
+    QStringList boss_key = {"control", "right"};
+    // The system's hotkeys, or null where the display has none to give;
+    // tests put a backend of their own.
+    std::function<std::unique_ptr<hotkey::Backend>()> hotkey_backend = system_hotkeys;
+    static std::unique_ptr<hotkey::Backend> system_hotkeys();
+    std::unique_ptr<hotkey::HotkeySet> hotkeys;
+
     // The trading-hours gates read this clock; tests set it.
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
+
+    // Global hotkeys. Their callbacks come on the hotkey thread and only
+    // emit; the action runs on the GUI thread.
+    void keypress_callback(int v);
 
     // Restore on launch: the displays and the monitor the user chose on the
     // other page start by themselves. Each market's restore is false when
@@ -215,8 +245,6 @@ private:
     void start_run() {}
     void tray_icon();
     void switch_data_source(const QString& source);
-    // Global hotkeys: arrive with their own change.
-    void init_shortcut_key() {}
     // The settings dialog as the ticker builds it, with its current states.
     void create_setting();
 
@@ -239,5 +267,6 @@ private:
     void float_window();
     taskbar::Geometry floating_geometry();
     int floating_width = 0;
+    QElapsedTimer dock_failed;  // since the last failed try to dock
     void apply_background(const QColor& color);
 };

@@ -1,0 +1,36 @@
+#pragma once
+// What the ticker asks of the desktop's own windows: the Windows taskbar it
+// docks into, the notification area it floats beside, and the z-order. All
+// of it goes through one object, so a test can stand in a desktop of its own.
+
+#include <optional>
+
+#include "lib/taskbar.h"
+#include "lib/window_rect.h"
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    virtual taskbar::Dock find_dock() { return taskbar::find_dock(); }
+    virtual bool is_window(taskbar::Handle window) { return taskbar::is_window(window); }
+    virtual std::optional<taskbar::Rect> window_rect(taskbar::Handle window) {
+        return taskbar::window_rect(window);
+    }
+    virtual bool dock_ticker(const taskbar::Dock& dock, taskbar::Handle ticker,
+                             const taskbar::DockLayout& layout) {
+        return taskbar::dock_ticker(dock, ticker, layout);
+    }
+    virtual void undock(taskbar::Handle ticker) { taskbar::undock(ticker); }
+    virtual bool restore_strip(const taskbar::Dock& dock, const taskbar::Rect& rebar) {
+        return taskbar::restore_strip(dock, rebar);
+    }
+
+    virtual std::optional<window_rect::SectionsWidth> sections_width() {
+        return window_rect::get_taskbar_sections_width();
+    }
+    virtual bool set_click_through(taskbar::Handle window) {
+        return taskbar::set_click_through(window);
+    }
+    virtual bool keep_topmost(taskbar::Handle window) { return taskbar::keep_topmost(window); }
+};

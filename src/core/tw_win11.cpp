@@ -1,0 +1,89 @@
+#include "core/tw_win11.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+Win11FloatingTidewickApp::Win11FloatingTidewickApp()
+    : screen_geometry([] { return QGuiApplication::screens().at(0)->geometry(); }) {}
+
+Win11FloatingTidewickApp::~Win11FloatingTidewickApp() = default;
+
+void Win11FloatingTidewickApp::set_up() {
+    TidewickApp::set_up();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    timer_set_topmost(500);
+}
+
+// No docking: the window floats where the notification area begins.
+void Win11FloatingTidewickApp::init_ui() {
+    set_click_through();
+    set_label_fonts();
+    if (const auto probe = desktop->sections_width()) sections_width = probe->width;
+    screen_rect = screen_geometry();
+    move_window_later(500);
+    apply_user_data();
+}
+
+// Its right edge meets the notification area, its bottom 3 pixels below
+// the screen's. Without the notification area (the shell restarts) it sits
+// at the bottom right of the free area, as a floating ticker does.
+void Win11FloatingTidewickApp::move_window() {
+    if (!sections_width) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        move(area.right() + 1 - width(), area.bottom() + 1 - height());
+        return;
+    }
+    move(screen_rect.width() - *sections_width - width(), screen_rect.height() - height() + 3);
+}
+
+void Win11FloatingTidewickApp::get_taskbar_size() {
+    if (isMinimized()) return;
+    const auto probe = desktop->sections_width();
+    if (!probe || probe->width == sections_width) return;
+    sections_width = probe->width;
+    move_window();
+}
+
+void Win11FloatingTidewickApp::init_action() {
+    TidewickApp::init_action();
+    connect(qApp, &QGuiApplication::screenAdded, this,
+            &Win11FloatingTidewickApp::on_screen_changed);
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+            &Win11FloatingTidewickApp::on_screen_changed);
+}
+
+void Win11FloatingTidewickApp::on_screen_changed() {
+    move_window_later(500);
+}
+
+void Win11FloatingTidewickApp::set_click_through() {
+    desktop->set_click_through(winId());
+}
+
+void Win11FloatingTidewickApp::timer_set_topmost(int interval) {
+    timer_topmost = std::make_unique<QTimer>();
+    connect(timer_topmost.get(), &QTimer::timeout, this, &Win11FloatingTidewickApp::set_topmost);
+    timer_topmost->start(interval);
+}
+
+// Clicking the taskbar brings it to the front; the next tick puts the
+// ticker back above it.
+void Win11FloatingTidewickApp::set_topmost() {
+    desktop->keep_topmost(winId());
+}
+
+// The second pair of lines widens the window once it is laid out.
+void Win11FloatingTidewickApp::set_futures(const SymbolSettings& settings) {
+    TidewickApp::set_futures(settings);
+    move_window_later(1000);
+}
+
+void Win11FloatingTidewickApp::closeEvent(QCloseEvent* event) {
+    timer_topmost->stop();
+    TidewickApp::closeEvent(event);
+}
+
+void Win11FloatingTidewickApp::move_window_later(int msecs) {
+    QTimer::singleShot(msecs, this, [this] { move_window(); });
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The Windows 11 ticker: its taskbar has no rebar to join, so the ticker
+// floats over it, transparent and click-through, just left of the
+// notification area, and keeps itself above the taskbar.
+
+#include <QRect>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/tw.h"
+
+class Win11FloatingTidewickApp : public TidewickApp {
+    Q_OBJECT
+    friend class TidewickApp;  // built through TidewickApp::create
+
+public:
+    ~Win11FloatingTidewickApp() override;
+
+    void init_ui() override;
+    void move_window() override;
+    void get_taskbar_size() override;
+    void init_action() override;
+    void on_screen_changed();
+    void set_click_through();
+    void timer_set_topmost(int interval = 100);
+    void set_topmost();
+    void set_futures(const SymbolSettings& settings) override;
+
+    // The notification area's width; absent while the probe finds none.
+    std::optional<int> sections_width;
+    QRect screen_rect;  // screen 0 as it was at start-up
+    std::unique_ptr<QTimer> timer_topmost;
+    // Screen 0's geometry; tests set it.
+    std::function<QRect()> screen_geometry;
+
+protected:
+    Win11FloatingTidewickApp();
+    void set_up() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void move_window_later(int msecs);
+};
