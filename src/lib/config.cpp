@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "lib/stdout_log.h"
 #include "lib/user_data_defaults.h"
@@ -14,15 +12,6 @@ namespace {
 QString& temp_dir_override() {
     static QString dir;
     return dir;
-}
-
-bool write_atomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return true;
-    }
-    *error = path + ": " + file.errorString();
-    return false;
 }
 
 }  // namespace
@@ -52,7 +41,7 @@ void ensure_user_data_file(const QString& path) {
     if (QFileInfo::exists(path)) return;
     QDir().mkdir(QFileInfo(path).path());  // an existing directory is fine
     QString error;
-    if (!write_atomically(path, first_start_text().toUtf8(), &error)) {
+    if (!write_file_atomically(path, first_start_text().toUtf8(), &error)) {
         print_line("无法保存配置文件: " + error);
     }
 }
@@ -78,21 +67,16 @@ bool save_keys(const QString& path, const QString& section, const KeyValues& val
 
 std::optional<Ini> complete_section(const QString& path, const QString& section,
                                     const QString& block) {
-    QFile file(path);
     QString error;
-    if (!file.open(QIODevice::ReadOnly)) {
-        print_line("读取配置文件失败: " + path + ": " + file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    auto ini = Ini::parse(bytes, &error);
+    const auto bytes = read_ini_bytes(path, &error);
+    auto ini = bytes ? Ini::parse(*bytes, &error) : std::nullopt;
     if (!ini) {
         print_line("读取配置文件失败: " + error);
         return std::nullopt;
     }
     if (ini->has_section(section)) return ini;
-    const QByteArray completed = bytes + block.toUtf8();
-    if (!write_atomically(path, completed, &error)) {
+    const QByteArray completed = *bytes + block.toUtf8();
+    if (!write_file_atomically(path, completed, &error)) {
         print_line("无法保存配置文件: " + error);
         return ini;
     }
