@@ -187,6 +187,37 @@ private slots:
         QCOMPARE(read_bytes(path_), bytes);
     }
 
+    // Beside the executable when a file can be created there; a regular
+    // file named "temp" blocks that folder even for root.
+    void user_data_folder_beside_or_fallback() {
+        QVERIFY(QDir().mkpath(dir_.filePath("app")));
+        const QString beside = dir_.filePath("app/temp");
+        const QString fallback = dir_.filePath("data/tidewick/temp");
+        QCOMPARE(writable_temp_dir(beside, fallback), beside);
+        QVERIFY(QFileInfo(beside).isDir());
+        QVERIFY(!QFileInfo::exists(fallback));
+        QCOMPARE(QDir(beside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+        QVERIFY(QDir(beside).removeRecursively());
+        write_bytes(beside, "not a folder");
+        QCOMPARE(writable_temp_dir(beside, fallback), fallback);
+        QCOMPARE(read_bytes(beside), QByteArray("not a folder"));
+        const QString path = QDir(fallback).filePath("user_data.ini");
+        ensure_user_data_file(path);
+        QVERIFY(save_keys(path, "base", {{"symbol", "SH600000"}}));
+        QCOMPARE(read_user_data(path)->value_or("base", "symbol", ""), QString("SH600000"));
+    }
+
+    void user_data_folder_is_decided_once_and_named() {
+        set_temp_dir(QString());
+        CaptureStdout out;
+        const QString dir = temp_dir();
+        const QString again = temp_dir();
+        QCOMPARE(out.text(), "用户数据文件: " + dir + "/user_data.ini\n");
+        QCOMPARE(again, dir);
+        QCOMPARE(dir, QDir(QCoreApplication::applicationDirPath()).filePath("temp"));
+    }
+
     // Every writer keeps the permission bits of the file it replaces, also
     // for root, who may write a read-only file.
     void writes_keep_the_file_mode_data() {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "lib/stdout_log.h"
 #include "lib/user_data_defaults.h"
@@ -14,11 +16,31 @@ QString& temp_dir_override() {
     return dir;
 }
 
+bool can_create_files_in(const QString& dir) {
+    if (!QDir().mkpath(dir)) return false;
+    QTemporaryFile probe(QDir(dir).filePath("probe-XXXXXX"));
+    return probe.open();
+}
+
 }  // namespace
+
+QString writable_temp_dir(const QString& beside, const QString& fallback) {
+    if (can_create_files_in(beside)) return beside;
+    QDir().mkpath(fallback);  // a failure shows in the first save's message
+    return fallback;
+}
 
 QString temp_dir() {
     if (!temp_dir_override().isEmpty()) return temp_dir_override();
-    return QDir(QCoreApplication::applicationDirPath()).filePath("temp");
+    static const QString chosen = [] {
+        const QString dir = writable_temp_dir(
+            QDir(QCoreApplication::applicationDirPath()).filePath("temp"),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                .filePath("temp"));
+        print_line("用户数据文件: " + QDir(dir).filePath("user_data.ini"));
+        return dir;
+    }();
+    return chosen;
 }
 
 void set_temp_dir(const QString& dir) {
