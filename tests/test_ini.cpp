@@ -218,7 +218,8 @@ private slots:
     }
 
     // A file far larger than the program's own is refused unread, and one
-    // just within the limit is read.
+    // just within the limit is read; the writer never makes a file that
+    // would be refused.
     void size_limit() {
         QByteArray bytes = "[s]\n";
         bytes += QByteArray(Ini::kMaxFileSize - bytes.size() - 4, '#') + "\nk=1";
@@ -226,6 +227,8 @@ private slots:
         const auto ini = Ini::parse(bytes, &error);
         QVERIFY2(ini, qPrintable(error));
         QCOMPARE(ini->value_or("s", "k", ""), QString("1"));
+        QVERIFY(!ini->serialize(&error));  // it would end with a line end
+        QVERIFY2(error.contains("would hold 1048577 bytes"), qPrintable(error));
 
         bytes += '0';
         QVERIFY(!Ini::parse(bytes, &error));

@@ -75,8 +75,10 @@ int eol_size(const Char* text, int size, int end) {
     return text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1;
 }
 
-QString too_large(qint64 size) {
-    return QString("the file holds %1 bytes, more than the %2 it may hold; it is not read")
+// `holds` is "holds" or "would hold".
+QString too_large(const char* holds, qint64 size) {
+    return QString("the file %1 %2 bytes, more than the %3 it may hold")
+        .arg(holds)
         .arg(size)
         .arg(Ini::kMaxFileSize);
 }
@@ -105,7 +107,7 @@ std::optional<QString> ini_quote(const QString& value) {
 
 std::optional<Ini> Ini::parse(const QByteArray& bytes, QString* error) {
     if (bytes.size() > kMaxFileSize) {
-        *error = too_large(bytes.size());
+        *error = too_large("holds", bytes.size());
         return std::nullopt;
     }
     Ini ini;
@@ -229,8 +231,9 @@ std::optional<QByteArray> Ini::serialize(QString* error) const {
     if (bom_) out += kBom;
     for (const Section& section : sections_) {
         if (!section.name.isEmpty()) {
-            const QString header = '[' + section.name + ']';
-            append_line(out, section.header, section.header.begin < 0 ? &header : nullptr);
+            const bool added = section.header.begin < 0;
+            const QString header = added ? '[' + section.name + ']' : QString();
+            append_line(out, section.header, added ? &header : nullptr);
         }
         for (const Line& line : section.lines) {
             if (!line.changed && line.span.begin >= 0) {
@@ -249,6 +252,11 @@ std::optional<QByteArray> Ini::serialize(QString* error) const {
             }
             append_line(out, line.span, &text);
         }
+    }
+    // Never a file that the reader would refuse.
+    if (out.size() > kMaxFileSize) {
+        *error = too_large("would hold", out.size());
+        return std::nullopt;
     }
     return out;
 }
@@ -348,7 +356,7 @@ std::optional<QByteArray> read_ini_bytes(const QString& path, QString* error) {
         return std::nullopt;
     }
     if (file.size() > Ini::kMaxFileSize) {
-        *error = path + ": " + too_large(file.size());
+        *error = path + ": " + too_large("holds", file.size());
         return std::nullopt;
     }
     // At most one byte more than allowed, even from a file of unknown size.
@@ -358,7 +366,7 @@ std::optional<QByteArray> read_ini_bytes(const QString& path, QString* error) {
         return std::nullopt;
     }
     if (bytes.size() > Ini::kMaxFileSize) {
-        *error = path + ": " + too_large(bytes.size());
+        *error = path + ": " + too_large("holds", bytes.size());
         return std::nullopt;
     }
     return bytes;
