@@ -7,8 +7,11 @@
 //   build/bench/bench_ini_read
 //
 // A read is parsing and releasing what was read. Each figure is the median of
-// nine runs. Budget: 40,000 keys read in at most 50 ms. Exits with 1 when over
-// budget.
+// nine runs, in wall time and in the thread's CPU time. Budget: 40,000 keys
+// read in at most 50 ms of CPU time, which other load on the machine does not
+// inflate as it does wall time. Exits with 1 when over budget.
+
+#include <time.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,17 +27,35 @@ namespace {
 
 constexpr double kBudgetMs = 50;
 
-double median_ms(const std::function<void()>& run) {
-    std::vector<double> ms;
+struct Times {
+    double wall_ms;
+    double cpu_ms;
+};
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+Times median_of_nine(const std::function<void()>& run) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int i = 0; i < 9; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ms();
         run();
-        ms.push_back(
+        cpu.push_back(thread_cpu_ms() - cpu_start);
+        wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    std::nth_element(ms.begin(), ms.begin() + 4, ms.end());
-    return ms[4];
+    return {median(wall), median(cpu)};
 }
 
 QByteArray keys_in_one_section(int count) {
@@ -60,22 +81,22 @@ QByteArray short_keys_up_to(int size) {
     }
 }
 
-// Reads the bytes and saves one key; returns the read time.
+// Reads the bytes and saves one key; returns the CPU time of a read.
 double report(const char* name, const QByteArray& bytes) {
     QString error;
     if (!Ini::parse(bytes, &error)) {
         std::printf("%s: not read: %s\n", name, qPrintable(error));
         return 1e9;
     }
-    const double read = median_ms([&] { Ini::parse(bytes, &error); });
-    const double save = median_ms([&] {
+    const Times read = median_of_nine([&] { Ini::parse(bytes, &error); });
+    const Times save = median_of_nine([&] {
         auto ini = Ini::parse(bytes, &error);
         ini->set("base", "symbol", "SH600000");
         ini->serialize(&error);
     });
-    std::printf("%-34s %8.2f MB  read %8.2f ms  save %8.2f ms\n", name, bytes.size() / 1e6, read,
-                save);
-    return read;
+    std::printf("%-32s %5.2f MB  read %7.2f ms (CPU %7.2f)  save %7.2f ms (CPU %7.2f)\n", name,
+                bytes.size() / 1e6, read.wall_ms, read.cpu_ms, save.wall_ms, save.cpu_ms);
+    return read.cpu_ms;
 }
 
 }  // namespace
@@ -94,12 +115,12 @@ int main() {
     }
     file.close();
     QString error;
-    const double refuse = median_ms([&] { Ini::read_file(path, &error); });
-    std::printf("%-34s %8.2f MB  refused in %.3f ms: %s\n", "a 50 MB file", 50.0, refuse,
+    const Times refuse = median_of_nine([&] { Ini::read_file(path, &error); });
+    std::printf("%-32s %5.2f MB  refused in %.3f ms: %s\n", "a 50 MB file", 50.0, refuse.wall_ms,
                 qPrintable(error));
 
     const bool ok = keys_ms <= kBudgetMs;
-    std::printf("%s: 40,000 keys read in %.2f ms (budget %.0f ms)\n", ok ? "ok" : "OVER BUDGET",
-                keys_ms, kBudgetMs);
+    std::printf("%s: 40,000 keys read in %.2f ms of CPU time (budget %.0f ms)\n",
+                ok ? "ok" : "OVER BUDGET", keys_ms, kBudgetMs);
     return ok ? 0 : 1;
 }
