@@ -26,7 +26,8 @@ public:
     // A missing file is an error too; callers that expect one check first.
     static std::optional<Ini> read_file(const QString& path, QString* error);
 
-    // nullopt with *error set when a value cannot be written (ini_quote).
+    // nullopt with *error set when a value cannot be written (ini_quote) or
+    // the file would be larger than the reader accepts.
     std::optional<QByteArray> serialize(QString* error) const;
     // Atomic, keeping the file's permissions (write_file_atomically).
     bool write_file(const QString& path, QString* error) const;
@@ -43,9 +44,9 @@ public:
     void add_section(const QString& section);
 
 private:
-    // Bytes of source_ and the line end that follows them. Lines the program
-    // adds have none (begin < 0); a line without a line end of its own gets
-    // the file's.
+    // Bytes of source_ and the line end that follows them; begin < 0 for a
+    // line the program adds. A line without a line end of its own (the last
+    // one read, or one added) is written with the file's first.
     struct Span {
         int begin = -1;
         int size = 0;
