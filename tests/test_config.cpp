@@ -1,7 +1,10 @@
 // The user data file on disk: first start, the saving rule, the appended
 // default blocks, the configuration manager, and unreadable files.
 
+#include <sys/stat.h>
+
 #include <QtTest>
+#include <functional>
 
 #include "capture_stdout.h"
 #include "file_helpers.h"
@@ -11,6 +14,11 @@
 namespace {
 
 const ConfigDefaults kDataSourceDefaults = {{"data_source", {{"source", "SNOWBALL"}}}};
+
+int mode_of(const QString& path) {
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 }  // namespace
 
@@ -150,21 +158,99 @@ private slots:
         QCOMPARE(read_bytes(path_), QByteArray("[data_source]\r\nsource = SNOWBALL\r\n"));
     }
 
+    void unreadable_file_is_never_overwritten_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("duplicate key")
+            << fixture("duplicate_key.ini") << "line 4: duplicate key \"symbol\" in [base]";
+        QTest::newRow("too large") << "[base]\r\n" + QByteArray(Ini::kMaxFileSize, '#')
+                                   << "<path>: the file holds 1048584 bytes, more than";
+    }
     void unreadable_file_is_never_overwritten() {
-        const QByteArray original = fixture("duplicate_key.ini");
-        write_bytes(path_, original);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        reason.replace("<path>", path_);
+        write_bytes(path_, bytes);
         CaptureStdout out;
         ConfigManager manager(path_, kDataSourceDefaults);
-        QCOMPARE(manager.config.value_or("data_source", "source", ""), QString("SNOWBALL"));
+        const QString merged = manager.config.value_or("data_source", "source", "");
         manager.config.set("data_source", "source", "SINA1");
         manager.save_config();
-        QVERIFY(!save_keys(path_, "base", {{"symbol", "SZ000001"}}));
-        QVERIFY(!complete_section(path_, "update", update_block()));
+        const bool saved = save_keys(path_, "base", {{"symbol", "SZ000001"}});
+        const bool completed = complete_section(path_, "update", update_block()).has_value();
         const QString printed = out.text();
-        QVERIFY(printed.contains("读取配置文件失败: line 4: duplicate key \"symbol\" in [base]"));
+        QCOMPARE(merged, QString("SNOWBALL"));
+        QVERIFY(!saved && !completed);
+        QVERIFY2(printed.contains("读取配置文件失败: " + reason), qPrintable(printed));
         QVERIFY(printed.contains("无法保存配置文件: "));
         QVERIFY(!printed.contains("配置已保存"));
-        QCOMPARE(read_bytes(path_), original);
+        QCOMPARE(read_bytes(path_), bytes);
+    }
+
+    // Beside the executable when a file can be created there; a regular
+    // file named "temp" blocks that folder even for root.
+    void user_data_folder_beside_or_fallback() {
+        QVERIFY(QDir().mkpath(dir_.filePath("app")));
+        const QString beside = dir_.filePath("app/temp");
+        const QString fallback = dir_.filePath("data/tidewick/temp");
+        QCOMPARE(writable_temp_dir(beside, fallback), beside);
+        QVERIFY(QFileInfo(beside).isDir());
+        QVERIFY(!QFileInfo::exists(fallback));
+        QCOMPARE(QDir(beside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+        QVERIFY(QDir(beside).removeRecursively());
+        write_bytes(beside, "not a folder");
+        QCOMPARE(writable_temp_dir(beside, fallback), fallback);
+        QCOMPARE(read_bytes(beside), QByteArray("not a folder"));
+        const QString path = QDir(fallback).filePath("user_data.ini");
+        ensure_user_data_file(path);
+        QVERIFY(save_keys(path, "base", {{"symbol", "SH600000"}}));
+        QCOMPARE(read_user_data(path)->value_or("base", "symbol", ""), QString("SH600000"));
+    }
+
+    void user_data_folder_is_decided_once_and_named() {
+        set_temp_dir(QString());
+        CaptureStdout out;
+        const QString dir = temp_dir();
+        const QString again = temp_dir();
+        QCOMPARE(out.text(), "用户数据文件: " + dir + "/user_data.ini\n");
+        QCOMPARE(again, dir);
+        QCOMPARE(dir, QDir(QCoreApplication::applicationDirPath()).filePath("temp"));
+    }
+
+    // Every writer keeps the permission bits of the file it replaces, also
+    // for root, who may write a read-only file.
+    void writes_keep_the_file_mode_data() {
+        QTest::addColumn<int>("mode");
+        for (int mode : {0600, 0640, 0604, 0444}) {
+            QTest::newRow(qPrintable(QString::number(mode, 8))) << mode;
+        }
+    }
+    void writes_keep_the_file_mode() {
+        QFETCH(int, mode);
+        const std::function<void()> writers[] = {
+            [&] {
+                save_keys(path_, "base", {{"symbol", "SH600000"}});
+            },
+            [&] { complete_section(path_, "update", update_block()); },
+            [&] { ConfigManager(path_, kDataSourceDefaults).save_config(); },
+        };
+        const QByteArray original = fixture("old_version.ini");
+        for (const auto& write : writers) {
+            QFile::remove(path_);
+            write_bytes(path_, original);
+            QCOMPARE(chmod(QFile::encodeName(path_).constData(), mode_t(mode)), 0);
+            const bool writable = QFileInfo(path_).isWritable();  // not 0444 unless root
+            write();
+            QCOMPARE(mode_of(path_), mode);
+            QCOMPARE(read_bytes(path_) != original, writable);
+        }
+        // A new file gets the default.
+        QFile::remove(path_);
+        ensure_user_data_file(path_);
+        const mode_t mask = umask(0);
+        umask(mask);
+        QCOMPARE(mode_of(path_), int(0666 & ~mask));
     }
 };
 

@@ -28,20 +28,34 @@ private slots:
     void reads_values_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("value");
-        QTest::newRow("blanks around =") << "k = 1" << "1";
-        QTest::newRow("no blanks, empty") << "k=" << "";
-        QTest::newRow("two double quotes") << "k = \"\"" << "";
-        QTest::newRow("indented, padded") << "   k   =   b   " << "b";
-        QTest::newRow("quoted colour") << "k = \"#101010\"" << "#101010";
-        QTest::newRow("unquoted hash is a comment") << "k = #101010" << "";
-        QTest::newRow("trailing comment") << "k = x # note" << "x";
-        QTest::newRow("comment after quotes") << "k = \"a,b\"  # note" << "a,b";
-        QTest::newRow("single quotes") << "k = 'say \"hi\"'" << "say \"hi\"";
-        QTest::newRow("triple quotes") << "k = '''it's \"x\"'''" << "it's \"x\"";
-        QTest::newRow("triple quote char at the end") << "k = '''a\"b''''" << "a\"b'";
-        QTest::newRow("equals sign in value") << "k = a=b" << "a=b";
-        QTest::newRow("quoted blanks kept") << "k = \"  x \"" << "  x ";
-        QTest::newRow("chinese") << "k = 快递到咯！" << "快递到咯！";
+        QTest::newRow("blanks around =") << "k = 1"
+                                         << "1";
+        QTest::newRow("no blanks, empty") << "k="
+                                          << "";
+        QTest::newRow("two double quotes") << "k = \"\""
+                                           << "";
+        QTest::newRow("indented, padded") << "   k   =   b   "
+                                          << "b";
+        QTest::newRow("quoted colour") << "k = \"#101010\""
+                                       << "#101010";
+        QTest::newRow("unquoted hash is a comment") << "k = #101010"
+                                                    << "";
+        QTest::newRow("trailing comment") << "k = x # note"
+                                          << "x";
+        QTest::newRow("comment after quotes") << "k = \"a,b\"  # note"
+                                              << "a,b";
+        QTest::newRow("single quotes") << "k = 'say \"hi\"'"
+                                       << "say \"hi\"";
+        QTest::newRow("triple quotes") << "k = '''it's \"x\"'''"
+                                       << "it's \"x\"";
+        QTest::newRow("triple quote char at the end") << "k = '''a\"b''''"
+                                                      << "a\"b'";
+        QTest::newRow("equals sign in value") << "k = a=b"
+                                              << "a=b";
+        QTest::newRow("quoted blanks kept") << "k = \"  x \""
+                                            << "  x ";
+        QTest::newRow("chinese") << "k = 快递到咯！"
+                                 << "快递到咯！";
     }
     void reads_values() {
         QFETCH(QString, line);
@@ -53,8 +67,10 @@ private slots:
     void rejects_unreadable_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("duplicate section") << QByteArray("[a]\r\nk=1\r\n[a]\r\n") << "line 3: duplicate section [a]";
-        QTest::newRow("duplicate key") << QByteArray("[a]\r\nk=1\r\n k = 2\r\n") << "line 3: duplicate key \"k\" in [a]";
+        QTest::newRow("duplicate section")
+            << QByteArray("[a]\r\nk=1\r\n[a]\r\n") << "line 3: duplicate section [a]";
+        QTest::newRow("duplicate key")
+            << QByteArray("[a]\r\nk=1\r\n k = 2\r\n") << "line 3: duplicate key \"k\" in [a]";
         QTest::newRow("not utf-8") << QByteArray("[a]\r\nk=\xff\xfe\r\n") << "not UTF-8";
         QTest::newRow("stray text") << QByteArray("[a]\r\nhello\r\n") << "neither";
         QTest::newRow("key before a section") << QByteArray("k=1\r\n[a]\r\n") << "outside";
@@ -73,15 +89,24 @@ private slots:
     void writer_quotes_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("line");
-        QTest::newRow("empty") << "" << "k = \"\"";
-        QTest::newRow("plain") << "SZ002594" << "k = SZ002594";
-        QTest::newRow("hash") << "#eeeeee" << "k = \"#eeeeee\"";
-        QTest::newRow("comma") << "a,b" << "k = \"a,b\"";
-        QTest::newRow("leading blank") << " x" << "k = \" x\"";
-        QTest::newRow("trailing blank") << "x " << "k = \"x \"";
-        QTest::newRow("double quote inside") << "say \"hi\"" << "k = 'say \"hi\"'";
-        QTest::newRow("starts with a quote") << "'q" << "k = \"'q\"";
-        QTest::newRow("both quotes") << "it's \"x\"" << "k = '''it's \"x\"'''";
+        QTest::newRow("empty") << ""
+                               << "k = \"\"";
+        QTest::newRow("plain") << "SZ002594"
+                               << "k = SZ002594";
+        QTest::newRow("hash") << "#eeeeee"
+                              << "k = \"#eeeeee\"";
+        QTest::newRow("comma") << "a,b"
+                               << "k = \"a,b\"";
+        QTest::newRow("leading blank") << " x"
+                                       << "k = \" x\"";
+        QTest::newRow("trailing blank") << "x "
+                                        << "k = \"x \"";
+        QTest::newRow("double quote inside") << "say \"hi\""
+                                             << "k = 'say \"hi\"'";
+        QTest::newRow("starts with a quote") << "'q"
+                                             << "k = \"'q\"";
+        QTest::newRow("both quotes") << "it's \"x\""
+                                     << "k = '''it's \"x\"'''";
         QTest::newRow("chinese") << "您的快递已经送到驿站啦，快抽空签收一下哟~"
                                  << "k = 您的快递已经送到驿站啦，快抽空签收一下哟~";
     }
@@ -104,7 +129,9 @@ private slots:
             }
             values += longer;
         }
-        values << "'''#\"" << "x\"\"\"# y'" << "\u3000全角空格\u3000";
+        values << "'''#\""
+               << "x\"\"\"# y'"
+               << "\u3000全角空格\u3000";
         for (const QString& value : values) {
             Ini ini;
             ini.set("s", "k", value);
@@ -139,6 +166,7 @@ private slots:
 
         ini->set("base", "symbol_3", "SZ000001");  // comment kept
         ini->set("base", "symbol_4", "");          // new key: end of its section
+        ini->set("base", "symbol_4", "");          // found now, not added twice
         ini->set("update", "check", "gitee");      // new section: end of file
         QByteArray expected = original;
         expected.replace("  symbol_3 = SH600000   # indented, with a note",
@@ -154,6 +182,66 @@ private slots:
         auto ini = Ini::parse("[a]\nk = 1", &error);
         ini->set("a", "k", "2");
         QCOMPARE(*ini->serialize(&error), QByteArray("[a]\nk = 2\n"));
+    }
+
+    // Each line keeps its own line end through any number of saves, also
+    // when its value changes; a line the writer adds takes the file's first.
+    void line_ends_are_kept_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("k");  // the value set for [s] k; null: none
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("stray CR") << QByteArray("[s]\nk=\r\r\n") << QString()
+                                  << QByteArray("[s]\nk=\r\r\n");
+        QTest::newRow("stray CR, value changed")
+            << QByteArray("[s]\nk=\r\r\n") << "v" << QByteArray("[s]\nk = v\r\r\n");
+        QTest::newRow("lone CRs") << QByteArray("[s]\rk = 1\r# c\r") << "2"
+                                  << QByteArray("[s]\rk = 2\r# c\r");
+        QTest::newRow("mixed") << QByteArray("[s]\r\nj=1\n\n[t]\rx=1\r\n") << QString()
+                               << QByteArray("[s]\r\nj=1\n\n[t]\rx=1\r\n");
+        QTest::newRow("new key") << QByteArray("[s]\nj=1\r\n\r\n[t]\r\n") << "v"
+                                 << QByteArray("[s]\nj=1\r\nk = v\n\r\n[t]\r\n");
+        QTest::newRow("none at the end")
+            << QByteArray("[s]\rk=1") << QString() << QByteArray("[s]\rk=1\r");
+    }
+    void line_ends_are_kept() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, k);
+        QFETCH(QByteArray, written);
+        QString error;
+        for (int save = 1; save <= 3; ++save) {
+            auto ini = Ini::parse(bytes, &error);
+            QVERIFY2(ini, qPrintable(error));
+            if (!k.isNull()) ini->set("s", "k", k);
+            bytes = ini->serialize(&error).value();
+            QCOMPARE(bytes, written);
+        }
+    }
+
+    // A file far larger than the program's own is refused unread, and one
+    // just within the limit is read; the writer never makes a file that
+    // would be refused.
+    void size_limit() {
+        QByteArray bytes = "[s]\n";
+        bytes += QByteArray(Ini::kMaxFileSize - bytes.size() - 4, '#') + "\nk=1";
+        QString error;
+        const auto ini = Ini::parse(bytes, &error);
+        QVERIFY2(ini, qPrintable(error));
+        QCOMPARE(ini->value_or("s", "k", ""), QString("1"));
+        QVERIFY(!ini->serialize(&error));  // it would end with a line end
+        QVERIFY2(error.contains("would hold 1048577 bytes"), qPrintable(error));
+
+        bytes += '0';
+        QVERIFY(!Ini::parse(bytes, &error));
+        QVERIFY2(error.contains("more than the 1048576"), qPrintable(error));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(1024LL * 1024 * 1024));  // sparse: nothing to read
+        file.close();
+        QVERIFY(!Ini::read_file(path, &error));
+        QVERIFY2(error.startsWith(path + ": the file holds 1073741824 bytes"), qPrintable(error));
     }
 };
 

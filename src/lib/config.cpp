@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "lib/stdout_log.h"
 #include "lib/user_data_defaults.h"
@@ -16,20 +16,31 @@ QString& temp_dir_override() {
     return dir;
 }
 
-bool write_atomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return true;
-    }
-    *error = path + ": " + file.errorString();
-    return false;
+bool can_create_files_in(const QString& dir) {
+    if (!QDir().mkpath(dir)) return false;
+    QTemporaryFile probe(QDir(dir).filePath("probe-XXXXXX"));
+    return probe.open();
 }
 
 }  // namespace
 
+QString writable_temp_dir(const QString& beside, const QString& fallback) {
+    if (can_create_files_in(beside)) return beside;
+    QDir().mkpath(fallback);  // a failure shows in the first save's message
+    return fallback;
+}
+
 QString temp_dir() {
     if (!temp_dir_override().isEmpty()) return temp_dir_override();
-    return QDir(QCoreApplication::applicationDirPath()).filePath("temp");
+    static const QString chosen = [] {
+        const QString dir = writable_temp_dir(
+            QDir(QCoreApplication::applicationDirPath()).filePath("temp"),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                .filePath("temp"));
+        print_line("用户数据文件: " + QDir(dir).filePath("user_data.ini"));
+        return dir;
+    }();
+    return chosen;
 }
 
 void set_temp_dir(const QString& dir) {
@@ -52,7 +63,7 @@ void ensure_user_data_file(const QString& path) {
     if (QFileInfo::exists(path)) return;
     QDir().mkdir(QFileInfo(path).path());  // an existing directory is fine
     QString error;
-    if (!write_atomically(path, first_start_text().toUtf8(), &error)) {
+    if (!write_file_atomically(path, first_start_text().toUtf8(), &error)) {
         print_line("无法保存配置文件: " + error);
     }
 }
@@ -78,21 +89,16 @@ bool save_keys(const QString& path, const QString& section, const KeyValues& val
 
 std::optional<Ini> complete_section(const QString& path, const QString& section,
                                     const QString& block) {
-    QFile file(path);
     QString error;
-    if (!file.open(QIODevice::ReadOnly)) {
-        print_line("读取配置文件失败: " + path + ": " + file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    auto ini = Ini::parse(bytes, &error);
+    const auto bytes = read_ini_bytes(path, &error);
+    auto ini = bytes ? Ini::parse(*bytes, &error) : std::nullopt;
     if (!ini) {
         print_line("读取配置文件失败: " + error);
         return std::nullopt;
     }
     if (ini->has_section(section)) return ini;
-    const QByteArray completed = bytes + block.toUtf8();
-    if (!write_atomically(path, completed, &error)) {
+    const QByteArray completed = *bytes + block.toUtf8();
+    if (!write_file_atomically(path, completed, &error)) {
         print_line("无法保存配置文件: " + error);
         return ini;
     }

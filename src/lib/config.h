@@ -9,8 +9,13 @@
 
 #include "lib/ini.h"
 
-// The "temp" directory beside the executable.
+// The "temp" directory beside the executable when files can be created
+// there, else under the user's application data folder. Decided on the first
+// call, which prints the file in use.
 QString temp_dir();
+// The decision itself: `beside` when a file can be created in it (creating
+// the folder if need be), else `fallback`, created.
+QString writable_temp_dir(const QString& beside, const QString& fallback);
 // Tests point the program at a directory of their own before anything
 // reads the file.
 void set_temp_dir(const QString& dir);
