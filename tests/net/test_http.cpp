@@ -61,7 +61,7 @@ private slots:
         QFETCH(QStringList, sent);
         QFETCH(QStringList, received);
         TestServer server([](const Request&) { return Reply{200, {}, "ok"}; });
-        http::Client client;
+        WaitingClient client;
         client.get(server.url() + "/x", to_headers(sent));
 
         received.replaceInStrings("{authority}", QString("127.0.0.1:%1").arg(server.port()));
@@ -82,7 +82,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, value);
         TestServer server([](const Request&) { return Reply{200, {}, "ok"}; });
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of([&] {
             client.get(server.url() + "/", {{name.toStdString(), value.toStdString()}});
         });
@@ -106,7 +106,7 @@ private slots:
             return Reply{
                 200, {{"Content-Encoding", tw_test::coding_name(c)}}, tw_test::compress(text, c)};
         });
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(server.url() + "/", to_headers(browser_like));
 
         QCOMPARE(response.body.size(), text.size());
@@ -122,7 +122,7 @@ private slots:
         TestServer server([&](const Request&) {
             return Reply{200, {{"Content-Encoding", "gzip"}}, packed};
         });
-        http::Client client;
+        WaitingClient client;
         const QString error =
             error_of([&] { client.get(server.url() + "/", to_headers(browser_like)); });
         QVERIFY2(error.contains("larger than 1 MiB"), qPrintable(error));
@@ -139,7 +139,7 @@ private slots:
                           {"set-cookie", " other = x ;Max-Age=60"}},
                          "page"};
         });
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(server.url() + "/hq", {});
 
         QCOMPARE(response.status, 200L);
@@ -158,7 +158,7 @@ private slots:
             return Reply{302, {{"Location", second.url() + "/b"}}, ""};
         });
         const std::string first_authority = "127.0.0.1:" + std::to_string(first.port());
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(
             first.url() + "/a", {{"Accept", "*/*"}, {"host", first_authority}, {"X-Kept", "1"}});
 
@@ -184,7 +184,7 @@ private slots:
             if (left == 0) return Reply{200, {}, "end"};
             return Reply{307, {{"Location", "/" + std::to_string(left - 1)}}, ""};
         });
-        http::Client client;
+        WaitingClient client;
         const std::string url = server.url() + "/" + std::to_string(hops);
         const QString error =
             error_of([&] { QCOMPARE(q(client.get(url, {}).body), QString("end")); });
@@ -212,7 +212,7 @@ private slots:
             return Reply{302, {{"Location", location.toStdString()}}, ""};
         });
         url.replace("{server}", q(server.url()));
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of([&] { client.get(url.toStdString(), {}); });
         QVERIFY2(error.contains("only http and https"), qPrintable(error));
         QCOMPARE(server.requests().size(), std::size_t(location.isEmpty() ? 0 : 1));
@@ -238,7 +238,7 @@ private slots:
             reply.chunked = chunked;
             return reply;
         });
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of(
             [&] { QCOMPARE(qulonglong(client.get(server.url() + "/big", {}).body.size()), size); });
 
@@ -256,14 +256,14 @@ private slots:
             reply.hold = true;
             return reply;
         });
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of([&] { client.get(server.url() + "/", {}); });
         QVERIFY2(error.contains("timed out"), qPrintable(error));
     }
 
     void keep_alive_connection_is_reused() {
         TestServer server([](const Request&) { return Reply{200, {}, "ok"}; });
-        http::Client client;
+        WaitingClient client;
         client.get(server.url() + "/1", to_headers(browser_like));
         client.get(server.url() + "/2", to_headers(browser_like));
 

@@ -18,7 +18,7 @@ class TestQuoteSim : public QObject {
     std::string base_;  // every [endpoints] key but update_gitee points here
 
     void control(const std::string& query) {
-        http::Client client;
+        WaitingClient client;
         QCOMPARE(client.get(base_ + "/_control?" + query, {}).status, 200L);
     }
 
@@ -47,8 +47,10 @@ private slots:
 
     void snowball_quotes() {
         Snowball snowball(base_, base_);
-        const QuoteList first = snowball.quote("SZ002594,SH600000", 1);
-        const QuoteList second = snowball.quote("SZ002594,SH600000", 2);
+        const QuoteList first =
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594,SH600000", 1, done); });
+        const QuoteList second =
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594,SH600000", 2, done); });
         QCOMPARE(first.data.size(), std::size_t(2));
         QCOMPARE(q(first.data[0].symbol), QString("sz002594"));
         QCOMPARE(q(first.data[1].symbol), QString("sh600000"));
@@ -58,8 +60,11 @@ private slots:
 
     void sina_quotes_on_both_lines() {
         SinaJs sina(base_, base_);
-        const QuoteList stocks = sina.gu_quote_hq("sz002594,sh600000", 1700000000000);
-        const QuoteList futures = sina.qh_quote_w("nf_AU0,nf_RB0", SinaJs::rn());
+        const QuoteList stocks = wait_quotes([&](QuoteCallback done) {
+            sina.gu_quote_hq("sz002594,sh600000", 1700000000000, done);
+        });
+        const QuoteList futures = wait_quotes(
+            [&](QuoteCallback done) { sina.qh_quote_w("nf_AU0,nf_RB0", SinaJs::rn(), done); });
         QCOMPARE(stocks.data.size(), std::size_t(2));
         QCOMPARE(q(stocks.data[1].symbol), QString("sh600000"));
         QCOMPARE(futures.data.size(), std::size_t(2));
@@ -77,7 +82,7 @@ private slots:
     }
     void tags_on_both_services() {
         QFETCH(QString, path);
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(base_ + path.toStdString(), {});
         QCOMPARE(response.status, 200L);
         const auto tags = nlohmann::json::parse(response.body);
@@ -116,11 +121,13 @@ private slots:
         Snowball snowball(base_, base_);
         SinaJs sina(base_, base_);
         const QString thrown = error_of([&] {
-            if (client == "snowball") {
-                snowball.quote("SZ002594", 1);
-            } else {
-                sina.gu_quote_hq("sz002594", 1);
-            }
+            wait_quotes([&](QuoteCallback done) {
+                if (client == "snowball") {
+                    snowball.quote("SZ002594", 1, done);
+                } else {
+                    sina.gu_quote_hq("sz002594", 1, done);
+                }
+            });
         });
         QVERIFY2(thrown.contains(error), qPrintable(thrown));
     }

@@ -28,10 +28,12 @@ struct FakeSina {
     SinaJs client{hq.url(), w.url()};
 
     QuoteList call(const QString& operation, const std::string& codes, long long number = 1) {
-        if (operation == "gu_quote_hq") return client.gu_quote_hq(codes, number);
-        if (operation == "gu_quote_w") return client.gu_quote_w(codes, number);
-        if (operation == "qh_quote_hq") return client.qh_quote_hq(codes, number);
-        return client.qh_quote_w(codes, number);
+        return wait_quotes([&](QuoteCallback done) {
+            if (operation == "gu_quote_hq") return client.gu_quote_hq(codes, number, done);
+            if (operation == "gu_quote_w") return client.gu_quote_w(codes, number, done);
+            if (operation == "qh_quote_hq") return client.qh_quote_hq(codes, number, done);
+            client.qh_quote_w(codes, number, done);
+        });
     }
 
     QStringList headers_of(const TestServer& line) const {

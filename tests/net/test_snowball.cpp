@@ -106,6 +106,11 @@ struct FakeSnowball {
     }};
     Snowball client{web.url(), api.url()};
 
+    QuoteList quote(const std::string& codes, long long timestamp) {
+        return wait_quotes(
+            [&](QuoteCallback done) { client.quote(codes, timestamp, std::move(done)); });
+    }
+
     QStringList expected_headers() const {
         QStringList lines = browser_headers;
         lines.replaceInStrings("{origin}", q(web.url()));
@@ -132,7 +137,7 @@ private slots:
         QFETCH(QString, codes);
         QFETCH(QString, query);
         FakeSnowball fake;
-        fake.client.quote(codes.toStdString(), 1700000000123);
+        fake.quote(codes.toStdString(), 1700000000123);
 
         // No Host of its own: the client names the web site's.
         const Request token = fake.web.requests().at(0);
@@ -150,8 +155,8 @@ private slots:
 
     void token_is_kept_between_quotes() {
         FakeSnowball fake;
-        fake.client.quote("SZ002594", 1);
-        fake.client.quote("SZ002594", 2);
+        fake.quote("SZ002594", 1);
+        fake.quote("SZ002594", 2);
         QCOMPARE(fake.web.requests().size(), std::size_t(1));
         QCOMPARE(fake.api.requests().size(), std::size_t(2));
         QCOMPARE(q(*fake.api.requests().at(1).header("Cookie")), QString("xq_a_token=tok1;"));
@@ -201,7 +206,7 @@ private slots:
         fake.replies.assign(replies.begin(), replies.end());
 
         QuoteList list;
-        const QString thrown = error_of([&] { list = fake.client.quote("SZ002594,SH600000", 1); });
+        const QString thrown = error_of([&] { list = fake.quote("SZ002594,SH600000", 1); });
 
         if (error.isEmpty()) {
             QVERIFY2(thrown.isNull(), qPrintable(thrown));
@@ -219,8 +224,8 @@ private slots:
     void a_failed_quote_drops_the_token() {
         FakeSnowball fake;
         fake.replies = {"503", "503"};
-        QVERIFY(!error_of([&] { fake.client.quote("SZ002594", 1); }).isNull());
-        fake.client.quote("SZ002594", 2);
+        QVERIFY(!error_of([&] { fake.quote("SZ002594", 1); }).isNull());
+        fake.quote("SZ002594", 2);
         QCOMPARE(fake.web.requests().size(), std::size_t(3));
         QCOMPARE(q(*fake.api.requests().at(2).header("Cookie")), QString("xq_a_token=tok3;"));
     }
@@ -234,7 +239,7 @@ private slots:
                 {"quote":{"symbol":"BJ430047","current":null,"percent":null}}]},
                 "error_code":0})"};
         });
-        const QuoteList list = fake.client.quote("SZ002594,SH600000,BJ430047", 1);
+        const QuoteList list = fake.quote("SZ002594,SH600000,BJ430047", 1);
 
         QStringList texts;
         for (const QuoteEntry& e : list.data) {
@@ -262,7 +267,7 @@ private slots:
                 {},
                 nlohmann::json{{"error_code", 1}, {"error_description", "bad " + cookie}}.dump()};
         });
-        const QString error = error_of([&] { fake.client.quote("SZ002594", 1); });
+        const QString error = error_of([&] { fake.quote("SZ002594", 1); });
         QVERIFY(error.startsWith("bad "));
         QVERIFY2(!error.contains("SECRET"), qPrintable(error));
     }
