@@ -3,9 +3,10 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
-EventLoopSession::EventLoopSession(http::Limits limits, QObject* parent)
-    : QObject(parent), session_(*this, limits) {
+EventLoopSession::EventLoopSession(http::Limits limits, std::string ca_file, QObject* parent)
+    : QObject(parent), session_(*this, limits, std::move(ca_file)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { session_.on_timeout(); });
 }

@@ -20,7 +20,9 @@ class QSocketNotifier;
 // GET in flight, and none of their callbacks runs afterwards.
 class EventLoopSession : public QObject, private http::Session::Loop {
 public:
-    explicit EventLoopSession(http::Limits limits = {}, QObject* parent = nullptr);
+    // `ca_file` as for http::Session.
+    explicit EventLoopSession(http::Limits limits = {}, std::string ca_file = {},
+                              QObject* parent = nullptr);
     ~EventLoopSession() override;
 
     http::Session::Id get(const std::string& url, const http::Headers& headers,

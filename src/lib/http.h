@@ -69,7 +69,9 @@ public:
     using Done = std::function<void(Result)>;  // must not throw
 
     // `loop` must outlive the Session; its calls may come from ~Session.
-    explicit Session(Loop& loop, Limits limits = {});
+    // `ca_file`: a PEM file of certificates to verify servers with instead
+    // of libcurl's built-in bundle; empty keeps the bundle.
+    explicit Session(Loop& loop, Limits limits = {}, std::string ca_file = {});
     ~Session();  // cancels everything in flight
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

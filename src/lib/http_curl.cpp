@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "lib/http.h"
 
@@ -154,7 +155,7 @@ std::optional<std::string> Response::cookie(std::string_view name) const {
 // every hop gets its own headers.
 class Transfer {
 public:
-    explicit Transfer(Limits limits) : limits_(limits) {
+    Transfer(Limits limits, const std::string& ca_file) : limits_(limits) {
         static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
         curl_ = global == CURLE_OK ? curl_easy_init() : nullptr;
         if (!curl_) throw Error("libcurl could not be initialised");
@@ -167,6 +168,7 @@ public:
         curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!ca_file.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, ca_file.c_str());
         // HTTP/2 would lower-case header names and drop Connection.
         curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
@@ -334,7 +336,8 @@ struct Session::Impl {
     // Easy handles kept for the next GETs; more are made when needed.
     static constexpr std::size_t kIdleTransfers = 4;
 
-    Impl(Loop& loop, Limits limits) : loop(loop), limits(limits), multi(curl_multi_init()) {
+    Impl(Loop& loop, Limits limits, std::string ca_file)
+        : loop(loop), limits(limits), ca_file(std::move(ca_file)), multi(curl_multi_init()) {
         if (!multi) throw Error("libcurl could not be initialised");
         curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::on_socket_change);
         curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
@@ -381,7 +384,7 @@ struct Session::Impl {
     Transfer& start(Id id, const std::string& url, const Headers& headers) {
         Call& call = calls.at(id);
         if (idle.empty()) {
-            call.transfer = std::make_unique<Transfer>(limits);
+            call.transfer = std::make_unique<Transfer>(limits, ca_file);
         } else {
             call.transfer = std::move(idle.back());
             idle.pop_back();
@@ -450,6 +453,7 @@ struct Session::Impl {
 
     Loop& loop;
     const Limits limits;
+    const std::string ca_file;
     CURLM* multi;
     Id next_id = 1;
     std::map<Id, Call> calls;
@@ -458,7 +462,8 @@ struct Session::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
-Session::Session(Loop& loop, Limits limits) : impl_(std::make_unique<Impl>(loop, limits)) {}
+Session::Session(Loop& loop, Limits limits, std::string ca_file)
+    : impl_(std::make_unique<Impl>(loop, limits, std::move(ca_file))) {}
 
 Session::~Session() = default;
 

@@ -75,6 +75,8 @@ QuoteList wait_quotes(Start&& start) {
 // Runs each GET to its end on the event loop: the response, or http::Error
 // with the error text.
 struct WaitingClient {
+    explicit WaitingClient(std::string ca_file = {}) : session({}, std::move(ca_file)) {}
+
     EventLoopSession session;
 
     http::Response get(const std::string& url, const http::Headers& headers) {
