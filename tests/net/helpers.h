@@ -2,9 +2,12 @@
 // Small conversions that let QtTest compare and print what the test server
 // recorded, and waits for what the clients report on the event loop.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +39,37 @@ QString error_of(Call&& call) {
     }
     return {};
 }
+
+// "symbol price change" per entry, "absent" for a number the entry lacks.
+inline QStringList entry_texts(const QuoteList& list) {
+    const auto text = [](const std::optional<QuoteNumber>& n) {
+        return n ? q(format_number(*n)) : QString("absent");
+    };
+    QStringList out;
+    for (const QuoteEntry& e : list.data) {
+        out << q(e.symbol) + " " + text(e.current) + " " + text(e.percent);
+    }
+    return out;
+}
+
+// The longest time between two ticks of a 50 ms timer while it runs: how
+// long the event loop was kept from its timers.
+class GapMeter {
+public:
+    GapMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
+        clock_.start();
+        timer_.start(50);
+    }
+    qint64 longest_ms() const { return std::max(longest_, clock_.elapsed()); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
 
 // Long enough for any request against a local server, the 3 s limit and a
 // retry included, on a loaded machine.
