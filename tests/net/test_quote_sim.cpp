@@ -43,7 +43,11 @@ private slots:
         sim_.kill();
         sim_.waitForFinished();
     }
-    void init() { control("status=0&error_code=0&no_cookie=0&short_lines=0&slow=0"); }
+    void init() {
+        control(
+            "status=0&error_code=0&no_cookie=0&short_lines=0&slow=0&index_futures=0&zero_price=0&"
+            "token_uses=0");
+    }
 
     void snowball_quotes() {
         Snowball snowball(base_, base_);
@@ -88,6 +92,56 @@ private slots:
         const auto tags = nlohmann::json::parse(response.body);
         QVERIFY(tags.is_array() && !tags.empty());
         QCOMPARE(q(tags[0].at("name").get<std::string>()), QString("2.0.4.0"));
+    }
+
+    // Index futures lines read by their own layout: the price is near the
+    // known one, not the 0.000 settlement of field 8.
+    void index_futures_data() {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("price");
+        QTest::newRow("an index futures code") << ""
+                                               << "nf_IF0" << 4500.0;
+        QTest::newRow("every code, switched") << "index_futures=1"
+                                              << "nf_AU0" << 560.0;
+    }
+    void index_futures() {
+        QFETCH(QString, switches);
+        QFETCH(QString, code);
+        QFETCH(double, price);
+        control(switches.toStdString());
+        SinaJs sina(base_, base_);
+        const QuoteList list =
+            wait_quotes([&](QuoteCallback done) { sina.qh_quote_hq(code.toStdString(), 1, done); });
+        QCOMPARE(list.data.size(), std::size_t(1));
+        QVERIFY(std::abs(list.data[0].current->value - price) < price / 10);
+        QVERIFY(std::abs(list.data[0].percent->value) < 10);
+    }
+
+    void zero_price_is_no_price() {
+        control("zero_price=1");
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        QStringList entries;
+        entries << entry_texts(
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594", 1, done); }));
+        entries << entry_texts(
+            wait_quotes([&](QuoteCallback done) { sina.gu_quote_hq("sz002594", 1, done); }));
+        entries << entry_texts(wait_quotes(
+            [&](QuoteCallback done) { sina.qh_quote_w("nf_AU0,nf_IF0", SinaJs::rn(), done); }));
+        QCOMPARE(entries, (QStringList{"sz002594 absent absent", "sz002594 absent absent",
+                                       "nf_AU0 absent absent", "nf_IF0 absent absent"}));
+    }
+
+    // Every other quote finds its token expired and takes the one retry.
+    void expired_tokens_are_renewed() {
+        control("token_uses=1");
+        Snowball snowball(base_, base_);
+        for (int tick = 1; tick <= 3; ++tick) {
+            const QuoteList list =
+                wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594", tick, done); });
+            QCOMPARE(list.data.size(), std::size_t(1));
+        }
     }
 
     void switched_failures_data() {
