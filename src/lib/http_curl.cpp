@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,7 +169,7 @@ public:
         curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!ca_file.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, ca_file.c_str());
+        verify_with_file(ca_file);
         // HTTP/2 would lower-case header names and drop Connection.
         curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
@@ -228,6 +229,25 @@ public:
     Response response() { return Response{status_, std::move(body_), std::move(cookies_)}; }
 
 private:
+    // With a CA path as well as a CA file, libcurl builds the certificate
+    // store anew for every connection (some 60 ms of the event loop with
+    // OpenSSL 3); with the file alone it keeps the store for the next ones.
+    void verify_with_file(const std::string& ca_file) {
+        if (!ca_file.empty()) {
+            curl_easy_setopt(curl_, CURLOPT_CAINFO, ca_file.c_str());
+            curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr);
+            return;
+        }
+        static const bool default_file_readable = [this] {
+            char* path = nullptr;
+            curl_easy_getinfo(curl_, CURLINFO_CAINFO, &path);
+            std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+            if (file) std::fclose(file);
+            return file != nullptr;
+        }();
+        if (default_file_readable) curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr);
+    }
+
     void prepare_hop(const std::string& target, const UrlParts& parts) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());

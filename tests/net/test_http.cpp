@@ -333,7 +333,7 @@ private slots:
     }
 
     void tls_is_verified_and_https_stays_https_data() {
-        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("trusted");      // else the client trusts another certificate
         QTest::addColumn<QString>("location");  // empty: the https server answers
         QTest::addColumn<QString>("error");     // empty: "end" arrives
         QTest::newRow("untrusted certificate") << false << ""
@@ -359,7 +359,8 @@ private slots:
                 return Reply{302, {{"Location", location.toStdString()}}, ""};
             },
             TestServer::Scheme::https);
-        WaitingClient client(trusted ? secure.ca_file() : "");
+        const TestServer stranger({}, TestServer::Scheme::https);
+        WaitingClient client(trusted ? secure.ca_file() : stranger.ca_file());
         QString body;
         const QString thrown = error_of([&] {
             body = q(client.get(secure.url() + "/a", {{"Cookie", "t=1;"}}).body);
