@@ -113,7 +113,7 @@ std::string redact(std::string text, const std::string& secret) {
 }  // namespace
 
 // One quote call, through its token fetch, quote request and retry.
-struct Snowball::Fetch {
+struct Snowball::Call {
     std::string url;
     http::Headers headers;  // without Host and Cookie
     std::string host;
@@ -135,33 +135,33 @@ http::Headers Snowball::headers() const {
 }
 
 void Snowball::quote(const std::string& codes, long long timestamp, QuoteCallback done) {
-    auto fetch = std::make_shared<Fetch>();
-    fetch->done = std::move(done);
+    auto call = std::make_shared<Call>();
+    call->done = std::move(done);
     try {
-        fetch->url = api_base_ + "/v5/stock/batch/quote.json?symbol=" + encode_codes(codes) +
-                     "&_=" + std::to_string(timestamp);
-        fetch->headers = headers();
-        fetch->host = http::authority(api_base_);
+        call->url = api_base_ + "/v5/stock/batch/quote.json?symbol=" + encode_codes(codes) +
+                    "&_=" + std::to_string(timestamp);
+        call->headers = headers();
+        call->host = http::authority(api_base_);
     } catch (const std::exception& e) {
-        session_.fail(e.what(), [fetch](http::Result result) {
-            fetch->done(QuoteResult{std::nullopt, result.error});
+        session_.fail(e.what(), [call](http::Result result) {
+            call->done(QuoteResult{std::nullopt, result.error});
         });
         return;
     }
-    attempt(fetch);
+    fetch(call);
 }
 
-void Snowball::attempt(const std::shared_ptr<Fetch>& fetch) {
+void Snowball::fetch(const std::shared_ptr<Call>& call) {
     if (token_) {
-        fetch->token = *token_;
-        send_quote(fetch);
+        call->token = *token_;
+        fetch_with_token(call);
     } else {
-        get_token(fetch);
+        get_token(call);
     }
 }
 
-void Snowball::get_token(const std::shared_ptr<Fetch>& fetch) {
-    session_.get(web_base_ + "/hq", fetch->headers, [this, fetch](http::Result result) {
+void Snowball::get_token(const std::shared_ptr<Call>& call) {
+    session_.get(web_base_ + "/hq", call->headers, [this, call](http::Result result) {
         try {
             const http::Response& response = response_of(result);
             if (response.status != 200) {
@@ -170,41 +170,41 @@ void Snowball::get_token(const std::shared_ptr<Fetch>& fetch) {
             const auto token = response.cookie("xq_a_token");
             if (!token || token->empty()) throw std::runtime_error("获取 token 失败");
             token_ = *token;
-            fetch->token = *token;
+            call->token = *token;
         } catch (const std::exception& e) {
-            attempt_failed(fetch, e.what());
+            attempt_failed(call, e.what());
             return;
         }
-        send_quote(fetch);
+        fetch_with_token(call);
     });
 }
 
-void Snowball::send_quote(const std::shared_ptr<Fetch>& fetch) {
-    http::Headers request = fetch->headers;
-    request.push_back({"Host", fetch->host});
-    request.push_back({"Cookie", "xq_a_token=" + fetch->token + ";"});
-    session_.get(fetch->url, request, [this, fetch](http::Result result) {
+void Snowball::fetch_with_token(const std::shared_ptr<Call>& call) {
+    http::Headers request = call->headers;
+    request.push_back({"Host", call->host});
+    request.push_back({"Cookie", "xq_a_token=" + call->token + ";"});
+    session_.get(call->url, request, [this, call](http::Result result) {
         QuoteList list;
         try {
             const http::Response& response = response_of(result);
             list = parse_answer(response.status, response.body);
         } catch (const std::exception& e) {
-            attempt_failed(fetch, e.what());
+            attempt_failed(call, e.what());
             return;
         }
-        fetch->done(QuoteResult{std::move(list), {}});
+        call->done(QuoteResult{std::move(list), {}});
     });
 }
 
-void Snowball::attempt_failed(const std::shared_ptr<Fetch>& fetch, const std::string& error) {
+void Snowball::attempt_failed(const std::shared_ptr<Call>& call, const std::string& error) {
     token_.reset();
-    if (!fetch->retried) {
-        fetch->retried = true;
-        attempt(fetch);
+    if (!call->retried) {
+        call->retried = true;
+        fetch(call);
         return;
     }
     // A service may echo the cookie back in an error page.
-    fetch->done(QuoteResult{std::nullopt, redact(error, fetch->token)});
+    call->done(QuoteResult{std::nullopt, redact(error, call->token)});
 }
 
 QuoteList Snowball::parse_answer(long status, std::string_view body) {

@@ -33,12 +33,15 @@ public:
     static QuoteList format_quote(const nlohmann::json& response);
 
 private:
-    struct Fetch;
+    struct Call;
 
-    void attempt(const std::shared_ptr<Fetch>& fetch);
-    void get_token(const std::shared_ptr<Fetch>& fetch);
-    void send_quote(const std::shared_ptr<Fetch>& fetch);
-    void attempt_failed(const std::shared_ptr<Fetch>& fetch, const std::string& error);
+    // One attempt: the quote request with the stored token, after fetching
+    // one when none is stored.
+    void fetch(const std::shared_ptr<Call>& call);
+    void get_token(const std::shared_ptr<Call>& call);
+    void fetch_with_token(const std::shared_ptr<Call>& call);
+    // Clears the token, then tries once more or reports the failure.
+    void attempt_failed(const std::shared_ptr<Call>& call, const std::string& error);
     // The set every request sends; quote requests add Host and Cookie.
     http::Headers headers() const;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -447,7 +448,7 @@ struct Session::Impl {
                 } else {
                     add(id, transfer);
                 }
-            } catch (const Error& e) {
+            } catch (const std::exception& e) {
                 finish(id, Result{std::nullopt, e.what()});
             }
         }
@@ -492,7 +493,7 @@ Session::Id Session::get(const std::string& url, const Headers& headers, Done do
     impl_->calls.emplace(id, Impl::Call{nullptr, std::move(done), {}});
     try {
         impl_->add(id, impl_->start(id, url, headers));
-    } catch (const Error& e) {
+    } catch (const std::exception& e) {
         impl_->finish(id, Result{std::nullopt, e.what()});
         impl_->set_timer();
     }
