@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A number as the service sent it: JSON integers are shown without a
@@ -40,3 +41,7 @@ std::string format_number(const QuoteNumber& number);
 // Codes joined by "," as they go into a URL: each code percent-encoded, the
 // commas kept, so a code cannot add query parameters.
 std::string encode_codes(const std::string& codes);
+
+// The error text of an answer whose status is not 200: its body, or the
+// status when the body is empty.
+std::string status_error(long status, std::string_view body);

@@ -173,9 +173,7 @@ void SinaJs::quote(const Line& line, Kind kind, const std::string& codes, long l
         QuoteResult outcome;
         try {
             if (response.status != 200) {
-                throw std::runtime_error(response.body.empty()
-                                             ? "HTTP status " + std::to_string(response.status)
-                                             : response.body);
+                throw std::runtime_error(status_error(response.status, response.body));
             }
             outcome.list = parse_lines(response.body, codes, kind);
         } catch (const std::exception& e) {

@@ -32,11 +32,6 @@ const http::Headers browser_headers = {
 // cost a stack frame per level wherever it is walked.
 constexpr int kMaxDepth = 32;
 
-// An empty body would leave the caller with an empty error text.
-std::string status_error(long status, std::string_view body) {
-    return body.empty() ? "HTTP status " + std::to_string(status) : std::string(body);
-}
-
 // The answer, or the transfer's failure as an exception.
 const http::Response& response_of(const http::Result& result) {
     if (!result.response) throw std::runtime_error(result.error);
