@@ -19,6 +19,7 @@ class QSocketNotifier;
 // the event loop, never inside get() or fail(); destroying it cancels every
 // GET in flight, and none of their callbacks runs afterwards.
 class EventLoopSession : public QObject, private http::Session::Loop {
+    Q_OBJECT
 public:
     // `ca_file` as for http::Session.
     explicit EventLoopSession(http::Limits limits = {}, std::string ca_file = {},
