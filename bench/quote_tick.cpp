@@ -1,17 +1,28 @@
-// How long one quote tick blocks the GUI thread: a Sina stock quote of four
-// codes through SinaJs and http::Client on a kept-alive loopback connection,
-// against the same request made by the curl command line, all URLs in one
-// invocation so that curl too reuses its connection.
+// What a quote tick costs the GUI thread.
+//
+// 1. A Sina stock quote of four codes through SinaJs on a kept-alive
+//    loopback connection, from the call to its callback on the event loop,
+//    against the same request made by the curl command line, all URLs in
+//    one invocation so that curl too reuses its connection. The two
+//    alternate in five rounds so that a passing load on the machine weighs
+//    on both. Budget: client mean <= 1.5 x curl mean.
+// 2. The longest stall of the event loop while a Snowball tick and the Sina
+//    stock and futures ticks wait for services that stall: the token page
+//    answers after 2.5 s and the quote request never (four requests, 11 s
+//    in all), Sina after 3 s, past the client's limit. Budget: 50 ms.
 //
 //   cmake --build build --target bench_quote_tick
 //   build/bench/bench_quote_tick [requests per round]      (default 500)
 //
-// The two alternate in five rounds so that a passing load on the machine
-// weighs on both. Budget: client mean <= 1.5 x curl mean. Exits with 1 when
-// over budget.
+// Exits with 1 when a figure is over budget.
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +34,7 @@
 #include <vector>
 
 #include "core/sina_js.h"
+#include "core/snowball.h"
 #include "test_server.h"
 
 namespace {
@@ -45,13 +57,70 @@ double mean_ms(const std::vector<double>& seconds) {
     return std::accumulate(seconds.begin(), seconds.end(), 0.0) / seconds.size() * 1000;
 }
 
+// Runs one quote call on the event loop until its callback has come.
+template <typename Start>
+void run_quote(Start start) {
+    QEventLoop loop;
+    QuoteResult result;
+    start([&](QuoteResult r) {
+        result = std::move(r);
+        loop.quit();
+    });
+    loop.exec();
+    if (!result.list) throw std::runtime_error(result.error);
+}
+
 void time_client(SinaJs& sina, int requests, std::vector<double>& seconds) {
     for (int i = 1; i <= requests; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        sina.gu_quote_hq(codes, i);
+        run_quote([&](QuoteCallback done) { sina.gu_quote_hq(codes, i, done); });
         seconds.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+}
+
+// The longest time the event loop went without running a 1 ms timer while
+// the ticks wait, in milliseconds.
+double longest_stall_ms() {
+    using std::chrono::milliseconds;
+    tw_test::TestServer web([](const tw_test::Request&) {
+        tw_test::Reply reply{200, {{"Set-Cookie", "xq_a_token=t; path=/"}}, "<html/>"};
+        reply.delay = milliseconds(2500);
+        return reply;
+    });
+    tw_test::TestServer api([](const tw_test::Request&) {
+        tw_test::Reply reply;
+        reply.hold = true;
+        return reply;
+    });
+    tw_test::TestServer sina_server([](const tw_test::Request&) {
+        tw_test::Reply reply;
+        reply.delay = milliseconds(3000);
+        return reply;
+    });
+    Snowball snowball(web.url(), api.url());
+    SinaJs sina(sina_server.url(), sina_server.url());
+
+    QEventLoop loop;
+    int pending = 3;
+    const auto done = [&](QuoteResult) {
+        if (--pending == 0) loop.quit();
+    };
+    QElapsedTimer clock;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+        clock.restart();
+    });
+    clock.start();
+    ticker.start(1);
+    snowball.quote("SZ002594,SH600000", 1, done);
+    sina.gu_quote_hq(codes, 1, done);
+    sina.qh_quote_hq("nf_AU0,nf_IF0", 1, done);
+    loop.exec();
+    return std::max(longest, clock.nsecsElapsed() / 1e6);
 }
 
 // One curl run over requests + 1 URLs; the first, which connects, is dropped.
@@ -96,6 +165,7 @@ void time_curl(const tw_test::TestServer& server, int requests, std::vector<doub
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     const int requests = argc > 1 ? std::atoi(argv[1]) : 500;
     if (requests < 1) {
         std::cerr << "usage: bench_quote_tick [requests per round]\n";
@@ -109,7 +179,7 @@ int main(int argc, char** argv) {
     constexpr int rounds = 5;
     try {
         SinaJs sina(server.url(), server.url());
-        sina.gu_quote_hq(codes, 0);  // connects
+        run_quote([&](QuoteCallback done) { sina.gu_quote_hq(codes, 0, done); });  // connects
         std::vector<double> client_seconds;
         std::vector<double> curl_seconds;
         int client_connections = server.connections();
@@ -131,7 +201,11 @@ int main(int argc, char** argv) {
         std::printf("curl command line    mean %.4f ms  (connections opened: %d in %d runs)\n",
                     curl, curl_connections, rounds);
         std::printf("ratio %.2f, budget 1.50: %s\n", ratio, ratio <= 1.5 ? "ok" : "OVER BUDGET");
-        return ratio <= 1.5 ? 0 : 1;
+
+        const double stall = longest_stall_ms();
+        std::printf("longest event-loop stall while the services stall: %.1f ms, budget 50: %s\n",
+                    stall, stall < 50 ? "ok" : "OVER BUDGET");
+        return ratio <= 1.5 && stall < 50 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "bench_quote_tick: " << e.what() << "\n";
         return 2;

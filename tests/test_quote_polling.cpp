@@ -1,8 +1,10 @@
 // The ticker's fetches against local quote services, its trading-hours
 // gates, and what applying stock or futures settings does.
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
+#include <atomic>
 
 #include "capture_stdout.h"
 #include "fake_quotes.h"
@@ -11,8 +13,8 @@
 namespace {
 
 const std::map<std::string, FakeQuotes::Prices> kKnown = {
-    {"SZ000001", {10, 11}},    {"SH600000", {8, 6}},    {"sz000001", {10, 11}},
-    {"sh600000", {8, 6}},    {"nf_AU0", {500, 505}},    {"nf_ag0", {6000, 5940}},
+    {"SZ000001", {10, 11}}, {"SH600000", {8, 6}},   {"sz000001", {10, 11}},
+    {"sh600000", {8, 6}},   {"nf_AU0", {500, 505}}, {"nf_ag0", {6000, 5940}},
 };
 
 QString target_of(const tw_test::TestServer& server, int index) {
@@ -65,12 +67,15 @@ private slots:
         QTest::addColumn<QString>("target");  // pattern of the quote request
         QTest::addColumn<QStringList>("changes");
         QTest::newRow("snowball: upper case, with a token first")
-            << "SNOWBALL" << "^/v5/stock/batch/quote\\.json\\?symbol=SZ000001,SH600000&_=\\d{13}$"
+            << "SNOWBALL"
+            << "^/v5/stock/batch/quote\\.json\\?symbol=SZ000001,SH600000&_=\\d{13}$"
             << QStringList({"10", "-25"});  // whole numbers came as JSON integers
         QTest::newRow("sina line 1: lower case, time stamp")
-            << "SINA1" << "^/rn=\\d{13}/&list=sz000001,sh600000$" << QStringList({"10.0", "-25.0"});
+            << "SINA1"
+            << "^/rn=\\d{13}/&list=sz000001,sh600000$" << QStringList({"10.0", "-25.0"});
         QTest::newRow("sina line 2: the hq line too, random number")
-            << "SINA2" << "^/rn=\\d+/&list=sz000001,sh600000$" << QStringList({"10.0", "-25.0"});
+            << "SINA2"
+            << "^/rn=\\d+/&list=sz000001,sh600000$" << QStringList({"10.0", "-25.0"});
     }
     void stocks_by_data_source() {
         QFETCH(QString, source);
@@ -81,11 +86,13 @@ private slots:
         t.data_source = source;
         CaptureStdout out;
         t.get_value({"sz000001", "SH600000"});
+        QTRY_VERIFY(!t.stock_fetch.out);
         QCOMPARE(out.text(), "Date Source: " + source + "\n");
         const int quote_request = source == "SNOWBALL" ? 1 : 0;
         if (quote_request) QCOMPARE(target_of(services.main, 0), QString("/hq"));
-        QVERIFY2(QRegularExpression(target).match(target_of(services.main, quote_request)).hasMatch(),
-                 qPrintable(target_of(services.main, quote_request)));
+        QVERIFY2(
+            QRegularExpression(target).match(target_of(services.main, quote_request)).hasMatch(),
+            qPrintable(target_of(services.main, quote_request)));
         QVERIFY(services.w_line.requests().empty());
         QCOMPARE(texts(t.current).join(" "), source == "SNOWBALL" ? "11 6" : "11.0 6.0");
         QCOMPARE(texts(t.percent), changes);
@@ -95,7 +102,8 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("w_line");
         QTest::addColumn<QString>("target");
-        QTest::newRow("snowball means sina line 1") << "SNOWBALL" << false << "^/rn=\\d{13}/&list=nf_AU0,nf_ag0$";
+        QTest::newRow("snowball means sina line 1")
+            << "SNOWBALL" << false << "^/rn=\\d{13}/&list=nf_AU0,nf_ag0$";
         QTest::newRow("sina line 1") << "SINA1" << false << "^/rn=\\d{13}/&list=nf_AU0,nf_ag0$";
         QTest::newRow("sina line 2: w line") << "SINA2" << true << "^/rn=\\d+/&list=nf_AU0,nf_ag0$";
     }
@@ -107,6 +115,7 @@ private slots:
         TidewickApp& t = services.ticker();
         t.data_source = source;
         t.get_value_futures({"AU0", "ag0"});
+        QTRY_VERIFY(!t.futures_fetch.out);
         const tw_test::TestServer& asked = w_line ? services.w_line : services.main;
         const tw_test::TestServer& idle = w_line ? services.main : services.w_line;
         QVERIFY2(QRegularExpression(target).match(target_of(asked, 0)).hasMatch(),
@@ -124,6 +133,7 @@ private slots:
         t.data_source = "SINA1";
         CaptureStdout out;
         t.get_value({"sz000001", "sz999999"});
+        QTRY_VERIFY(!t.stock_fetch.out);
         QVERIFY(out.text().contains("Get Value: the answer has no quote for sz999999"));
         QCOMPARE(t.label_value->text(), QString("错误"));
         QCOMPARE(texts(t.current), QStringList({"11.0"}));
@@ -139,6 +149,7 @@ private slots:
         TidewickApp& t = services.ticker();
         t.label_rate->setText("-1.0%");
         t.get_value_futures({"AU0"});
+        QTRY_VERIFY(!t.futures_fetch.out);
         QCOMPARE(t.label_value->text(), QString("错误"));
         QCOMPARE(t.label_rate->text(), QString("-1.0%"));
 
@@ -148,6 +159,7 @@ private slots:
         t.add_futures_ui();
         t.double_ = true;
         t.get_value_futures({"AU0"});
+        QTRY_VERIFY(!t.futures_fetch.out);
         QCOMPARE(t.label_value_2->text(), QString("错误"));
         QCOMPARE(t.label_value->text(), QString("12.0"));
     }
@@ -217,7 +229,8 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<int>("step");
         QTest::newRow("one code") << 2000 << QStringList({"sz000001"}) << 2000;
-        QTest::newRow("three codes") << 2000 << QStringList({"sz000001", "sh600000", "sz000002"}) << 666;
+        QTest::newRow("three codes")
+            << 2000 << QStringList({"sz000001", "sh600000", "sz000002"}) << 666;
         QTest::newRow("four codes") << 2000 << QStringList({"a", "b", "c", "d"}) << 500;
         QTest::newRow("ten seconds, three") << 10000 << QStringList({"a", "b", "c"}) << 3333;
     }
@@ -291,6 +304,66 @@ private slots:
         save_keys(services.fixture.path(), "config", {{"background_button", "true"}});
         t.set_futures(settings({"AU0"}, 2000, 1));
         QCOMPARE(t.background_button, enabled);  // never turns true again
+    }
+
+    // A service that takes nearly the 3 s a request may last: the GUI keeps
+    // running, a tick while a fetch is out starts nothing, and the lists
+    // change only when the answer is in.
+    void stalled_services_never_freeze_the_ticker() {
+        LocalServices services;
+        const FakeQuotes quotes(kKnown);
+        std::atomic<int> quote_requests{0};
+        services.main.set_handler([&](const tw_test::Request& request) {
+            tw_test::Reply reply = quotes(request);
+            if (request.path() != "/hq") {
+                ++quote_requests;
+                reply.delay = std::chrono::milliseconds(2500);
+            }
+            return reply;
+        });
+        TidewickApp& t = services.ticker();
+        t.clock = [] { return QTime(10, 0); };
+        t.data_source = "SINA1";
+        t.current = {QuoteNumber{1, true}};  // what an earlier fetch left
+        t.current_futures = {QuoteNumber{2, true}};
+
+        QElapsedTimer since_tick;
+        qint64 longest_gap = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout,
+                [&] { longest_gap = std::max(longest_gap, since_tick.restart()); });
+        since_tick.start();
+        ticking.start(50);
+        t.get_value({"sz000001"});
+        t.get_value_futures({"AU0"});
+        t.time->start(200);  // ticks while the fetches are out
+        t.time_futures->start(200);
+        QTest::qWait(1500);
+        QCOMPARE(t.current.size(), std::size_t(1));
+        QCOMPARE(t.current[0]->value, 1.0);
+        QCOMPARE(t.current_futures[0]->value, 2.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.stock_fetch.out && !t.futures_fetch.out, 10000);
+        ticking.stop();
+        t.time->stop();
+        t.time_futures->stop();
+        QCOMPARE(texts(t.current), QStringList({"11.0"}));
+        QCOMPARE(texts(t.current_futures), QStringList({"505.0"}));
+        QCOMPARE(quote_requests.load(), 2);  // one per market
+        QVERIFY2(longest_gap <= 100, qPrintable(QString::number(longest_gap)));
+    }
+
+    // "确定" returns while the first fetch is still out.
+    void applying_codes_does_not_wait_for_the_answer() {
+        LocalServices services;
+        services.main.set_handler([](const tw_test::Request&) {
+            tw_test::Reply reply;
+            reply.hold = true;
+            return reply;
+        });
+        TidewickApp& t = services.ticker();
+        emit t.base_signal->signal_symbol(settings({"SZ000001"}, 2000, 1));
+        QVERIFY(t.stock_fetch.out);
+        QVERIFY(t.time_polling->isActive());
     }
 
     void confirmation_flags() {

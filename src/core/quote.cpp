@@ -76,3 +76,7 @@ std::string encode_codes(const std::string& codes) {
         start = comma + 1;
     }
 }
+
+std::string status_error(long status, std::string_view body) {
+    return body.empty() ? "HTTP status " + std::to_string(status) : std::string(body);
+}

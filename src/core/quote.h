@@ -1,8 +1,10 @@
 #pragma once
 // What every quote client returns.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A number as the service sent it: JSON integers are shown without a
@@ -12,15 +14,25 @@ struct QuoteNumber {
     bool is_integer = false;
 };
 
+// A number is absent when the service sent none; a quote with no trade yet
+// (a price of 0) has neither.
 struct QuoteEntry {
     std::string symbol;
-    std::optional<QuoteNumber> current;  // absent when the service sent none
+    std::optional<QuoteNumber> current;
     std::optional<QuoteNumber> percent;
 };
 
 struct QuoteList {
     std::vector<QuoteEntry> data;
 };
+
+// How a quote fetch ended: the list, or the text of what went wrong.
+struct QuoteResult {
+    std::optional<QuoteList> list;
+    std::string error;  // when there is no list
+};
+// Runs once per fetch, from the event loop; must not throw.
+using QuoteCallback = std::function<void(QuoteResult)>;
 
 // Shortest text that reads back to the same value, no thousands separators:
 // 12 for a JSON integer, 12.0 for a whole float, 3.12 for 3.12.
@@ -29,3 +41,7 @@ std::string format_number(const QuoteNumber& number);
 // Codes joined by "," as they go into a URL: each code percent-encoded, the
 // commas kept, so a code cannot add query parameters.
 std::string encode_codes(const std::string& codes);
+
+// The error text of an answer whose status is not 200: its body, or the
+// status when the body is empty.
+std::string status_error(long status, std::string_view body);

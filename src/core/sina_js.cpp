@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -22,16 +23,25 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-double read_number(std::string_view field, std::size_t index, std::string_view code) {
+// The value of a field that is a finite decimal number and nothing else.
+std::optional<double> to_number(std::string_view field) {
     double value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (field.empty() || error != std::errc() || end != field.data() + field.size() ||
         !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+double read_number(std::string_view field, std::size_t index, std::string_view code) {
+    const auto value = to_number(field);
+    if (!value) {
         throw std::runtime_error("field " + std::to_string(index) + " of the answer for " +
                                  std::string(code) + " is not a number: \"" +
                                  std::string(field.substr(0, 40)) + "\"");
     }
-    return value;
+    return *value;
 }
 
 // Rounds to two decimals on the exact value of the double, ties away from
@@ -63,29 +73,69 @@ double round_hundredths(double value) {
     return rounded == 0 ? 0.0 : std::copysign(rounded, value);
 }
 
-}  // namespace
+// Where the previous and the current price sit in an answer line.
+struct Layout {
+    std::size_t previous;
+    std::size_t current;
+};
+constexpr Layout kStock{2, 3};              // previous close, price
+constexpr Layout kCommodityFutures{10, 8};  // previous settlement, latest
+constexpr Layout kIndexFutures{14, 3};      // previous settlement, latest
 
-const SinaJs::Fields SinaJs::stock_fields{2, 3};     // previous close, price
-const SinaJs::Fields SinaJs::futures_fields{10, 8};  // previous settlement, latest
+// Index futures lines (China Financial Futures Exchange) start with the open
+// price where commodity lines start with the name.
+Layout layout_of(SinaJs::Kind kind, std::string_view first_field) {
+    if (kind == SinaJs::Kind::stock) return kStock;
+    const auto quote = first_field.find('"');
+    const std::string_view first =
+        quote == std::string_view::npos ? first_field : first_field.substr(quote + 1);
+    return to_number(first).has_value() ? kIndexFutures : kCommodityFutures;
+}
+
+QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind kind) {
+    const std::vector<std::string_view> values = split(line, ',');
+    const Layout layout = layout_of(kind, values[0]);
+    const std::size_t needed = std::max(layout.previous, layout.current) + 1;
+    if (values.size() < needed) {
+        throw std::runtime_error("the answer for " + std::string(code) + " has " +
+                                 std::to_string(values.size()) + " fields, " +
+                                 std::to_string(needed) + " needed");
+    }
+    const double previous = read_number(values[layout.previous], layout.previous, code);
+    const double current = read_number(values[layout.current], layout.current, code);
+    // No trade yet: a price of 0 is no price, and its change no change.
+    if (current == 0) return QuoteEntry{std::string(code), std::nullopt, std::nullopt};
+    if (previous == 0) {
+        throw std::runtime_error("the previous price of " + std::string(code) + " is 0");
+    }
+    const double percent = (current - previous) / previous * 100;
+    if (!std::isfinite(percent)) {
+        throw std::runtime_error("the change of " + std::string(code) + " is out of range");
+    }
+    return QuoteEntry{std::string(code), QuoteNumber{current, false},
+                      QuoteNumber{round_hundredths(percent), false}};
+}
+
+}  // namespace
 
 SinaJs::SinaJs(std::string hq_base, std::string w_base)
     : hq_{std::move(hq_base), "https://finance.sina.com.cn/futuremarket/"},
       w_{std::move(w_base), "https://gu.sina.cn/"} {}
 
-QuoteList SinaJs::gu_quote_hq(const std::string& codes, long long timestamp) {
-    return quote(hq_, stock_fields, codes, timestamp);
+void SinaJs::gu_quote_hq(const std::string& codes, long long timestamp, QuoteCallback done) {
+    quote(hq_, Kind::stock, codes, timestamp, std::move(done));
 }
 
-QuoteList SinaJs::gu_quote_w(const std::string& codes, long long timestamp) {
-    return quote(w_, stock_fields, codes, timestamp);
+void SinaJs::gu_quote_w(const std::string& codes, long long timestamp, QuoteCallback done) {
+    quote(w_, Kind::stock, codes, timestamp, std::move(done));
 }
 
-QuoteList SinaJs::qh_quote_hq(const std::string& codes, long long timestamp) {
-    return quote(hq_, futures_fields, codes, timestamp);
+void SinaJs::qh_quote_hq(const std::string& codes, long long timestamp, QuoteCallback done) {
+    quote(hq_, Kind::futures, codes, timestamp, std::move(done));
 }
 
-QuoteList SinaJs::qh_quote_w(const std::string& codes, long long timestamp) {
-    return quote(w_, futures_fields, codes, timestamp);
+void SinaJs::qh_quote_w(const std::string& codes, long long timestamp, QuoteCallback done) {
+    quote(w_, Kind::futures, codes, timestamp, std::move(done));
 }
 
 long long SinaJs::rn() {
@@ -97,33 +147,7 @@ long long SinaJs::rn() {
     return first(engine) + second(engine);
 }
 
-std::string SinaJs::fetch(const std::string& url, const http::Headers& headers) {
-    http::Response response = client_.get(url, headers);
-    if (response.status != 200) {
-        throw std::runtime_error(response.body.empty()
-                                     ? "HTTP status " + std::to_string(response.status)
-                                     : response.body);
-    }
-    return std::move(response.body);
-}
-
-QuoteList SinaJs::quote(const Line& line, Fields fields, const std::string& codes,
-                        long long timestamp) {
-    const std::string url =
-        line.base + "/rn=" + std::to_string(timestamp) + "/&list=" + encode_codes(codes);
-    const http::Headers headers = {
-        {"Accept", "*/*"},
-        {"host", http::authority(line.base)},
-        {"User-Agent",
-         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-         "Chrome/135.0.0.0"},
-        {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
-        {"Accept-Encoding", "gzip, deflate, br, zstd"},
-        {"Connection", "keep-alive"},
-        {"Referer", line.referer},
-    };
-    const std::string body = fetch(url, headers);
-
+QuoteList SinaJs::parse_lines(std::string_view body, std::string_view codes, Kind kind) {
     std::vector<std::string_view> lines = split(body, '\n');
     lines.pop_back();  // whatever follows the last line feed
     const std::vector<std::string_view> requested = split(codes, ',');
@@ -131,27 +155,49 @@ QuoteList SinaJs::quote(const Line& line, Fields fields, const std::string& code
         throw std::runtime_error("the answer has " + std::to_string(lines.size()) + " lines for " +
                                  std::to_string(requested.size()) + " codes");
     }
-    const std::size_t needed = std::max(fields.previous, fields.current) + 1;
     QuoteList list;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view code = requested[i];
-        const std::vector<std::string_view> values = split(lines[i], ',');
-        if (values.size() < needed) {
-            throw std::runtime_error("the answer for " + std::string(code) + " has " +
-                                     std::to_string(values.size()) + " fields, " +
-                                     std::to_string(needed) + " needed");
-        }
-        const double previous = read_number(values[fields.previous], fields.previous, code);
-        const double current = read_number(values[fields.current], fields.current, code);
-        if (previous == 0) {
-            throw std::runtime_error("the previous price of " + std::string(code) + " is 0");
-        }
-        const double percent = (current - previous) / previous * 100;
-        if (!std::isfinite(percent)) {
-            throw std::runtime_error("the change of " + std::string(code) + " is out of range");
-        }
-        list.data.push_back({std::string(code), QuoteNumber{current, false},
-                             QuoteNumber{round_hundredths(percent), false}});
+        list.data.push_back(read_line(lines[i], requested[i], kind));
     }
     return list;
+}
+
+void SinaJs::quote(const Line& line, Kind kind, const std::string& codes, long long timestamp,
+                   QuoteCallback done) {
+    const auto finish = [codes, kind, done = std::move(done)](http::Result result) {
+        if (!result.response) {
+            done(QuoteResult{std::nullopt, std::move(result.error)});
+            return;
+        }
+        const http::Response& response = *result.response;
+        QuoteResult outcome;
+        try {
+            if (response.status != 200) {
+                throw std::runtime_error(status_error(response.status, response.body));
+            }
+            outcome.list = parse_lines(response.body, codes, kind);
+        } catch (const std::exception& e) {
+            outcome.error = e.what();
+        }
+        done(std::move(outcome));
+    };
+    http::Headers headers;
+    try {
+        headers = {
+            {"Accept", "*/*"},
+            {"host", http::authority(line.base)},
+            {"User-Agent",
+             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+             "Chrome/135.0.0.0"},
+            {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
+            {"Accept-Encoding", "gzip, deflate, br, zstd"},
+            {"Connection", "keep-alive"},
+            {"Referer", line.referer},
+        };
+    } catch (const std::exception& e) {
+        session_.fail(e.what(), std::move(finish));
+        return;
+    }
+    session_.get(line.base + "/rn=" + std::to_string(timestamp) + "/&list=" + encode_codes(codes),
+                 headers, std::move(finish));
 }

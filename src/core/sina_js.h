@@ -3,44 +3,45 @@
 // (hosts): the hq line and the w line.
 
 #include <string>
+#include <string_view>
 
+#include "core/event_loop_get.h"
 #include "core/quote.h"
-#include "lib/http.h"
 
 class SinaJs {
 public:
+    enum class Kind { stock, futures };
+
     // Base URLs of the two lines, without a trailing "/".
     SinaJs(std::string hq_base, std::string w_base);
 
-    // codes joined by ","; timestamp only makes the URL unique. Entries take
-    // the requested codes by position; percent is rounded to two decimals.
-    // Each throws std::runtime_error with the error text.
-    QuoteList gu_quote_hq(const std::string& codes, long long timestamp);
-    QuoteList gu_quote_w(const std::string& codes, long long timestamp);
-    QuoteList qh_quote_hq(const std::string& codes, long long timestamp);
-    QuoteList qh_quote_w(const std::string& codes, long long timestamp);
+    // codes joined by ","; timestamp only makes the URL unique. `done` runs
+    // later from the event loop, unless the client is destroyed first. Any
+    // number of calls may be in flight at once.
+    void gu_quote_hq(const std::string& codes, long long timestamp, QuoteCallback done);
+    void gu_quote_w(const std::string& codes, long long timestamp, QuoteCallback done);
+    void qh_quote_hq(const std::string& codes, long long timestamp, QuoteCallback done);
+    void qh_quote_w(const std::string& codes, long long timestamp, QuoteCallback done);
 
     // A random request number between 2 and 11111111100.
     static long long rn();
 
-    std::string fetch(const std::string& url, const http::Headers& headers);
+    // An answer body as the list of the requested `codes` (joined by ","),
+    // taken by position; percent is rounded to two decimals. A price of 0
+    // (no trade yet) gives an entry without numbers. Throws
+    // std::runtime_error with the error text.
+    static QuoteList parse_lines(std::string_view body, std::string_view codes, Kind kind);
 
 private:
     struct Line {
         std::string base;
         std::string referer;
     };
-    // Where the previous and the current price sit in an answer line.
-    struct Fields {
-        std::size_t previous;
-        std::size_t current;
-    };
-    static const Fields stock_fields;
-    static const Fields futures_fields;
 
-    QuoteList quote(const Line& line, Fields fields, const std::string& codes, long long timestamp);
+    void quote(const Line& line, Kind kind, const std::string& codes, long long timestamp,
+               QuoteCallback done);
 
     Line hq_;
     Line w_;
-    http::Client client_;
+    EventLoopSession session_;
 };

@@ -28,9 +28,48 @@ const http::Headers browser_headers = {
      "Chrome/153.0.0.0 Safari/537.36"},
 };
 
-// An empty body would leave the caller with an empty error text.
-std::string status_error(const http::Response& response) {
-    return response.body.empty() ? "HTTP status " + std::to_string(response.status) : response.body;
+// Real answers nest five levels; a deeper one is not an answer, and would
+// cost a stack frame per level wherever it is walked.
+constexpr int kMaxDepth = 32;
+
+// The answer, or the transfer's failure as an exception.
+const http::Response& response_of(const http::Result& result) {
+    if (!result.response) throw std::runtime_error(result.error);
+    return *result.response;
+}
+
+nlohmann::json parse_json(std::string_view body) {
+    using nlohmann::json;
+    const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
+        if (depth >= kMaxDepth && (event == json::parse_event_t::object_start ||
+                                   event == json::parse_event_t::array_start)) {
+            throw std::runtime_error("batch quote answer nested deeper than " +
+                                     std::to_string(kMaxDepth) + " levels");
+        }
+        return true;
+    };
+    try {
+        return json::parse(body.begin(), body.end(), limit_depth);
+    } catch (const json::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+// The failure an error_code stands for; none for 0 (also as text), null or
+// no key. Only scalars go into the text, and only a short piece of a string.
+std::optional<std::string> error_code_failure(const nlohmann::json& answer) {
+    const auto code = answer.is_object() ? answer.find("error_code") : answer.end();
+    if (code == answer.end() || code->is_null()) return std::nullopt;
+    if (code->is_number()) {
+        if (*code == 0) return std::nullopt;
+        return "error_code " + code->dump();
+    }
+    if (code->is_string()) {
+        const std::string& text = code->get_ref<const std::string&>();
+        if (text == "0") return std::nullopt;
+        return "error_code \"" + text.substr(0, 40) + "\"";
+    }
+    return std::string("error_code ") + code->type_name();
 }
 
 const nlohmann::json& member(const nlohmann::json& object, const char* key) {
@@ -68,6 +107,16 @@ std::string redact(std::string text, const std::string& secret) {
 
 }  // namespace
 
+// One quote call, through its token fetch, quote request and retry.
+struct Snowball::Call {
+    std::string url;
+    http::Headers headers;  // without Host and Cookie
+    std::string host;
+    QuoteCallback done;
+    bool retried = false;
+    std::string token;  // the last one sent
+};
+
 Snowball::Snowball(std::string web_base, std::string api_base)
     : web_base_(std::move(web_base)), api_base_(std::move(api_base)) {}
 
@@ -80,38 +129,89 @@ http::Headers Snowball::headers() const {
     return headers;
 }
 
-std::string Snowball::get_token() {
-    const http::Response response = client_.get(web_base_ + "/hq", headers());
-    if (response.status != 200) throw std::runtime_error(status_error(response));
-    const auto token = response.cookie("xq_a_token");
-    if (!token || token->empty()) throw std::runtime_error("获取 token 失败");
-    token_ = *token;
-    return *token_;
+void Snowball::quote(const std::string& codes, long long timestamp, QuoteCallback done) {
+    auto call = std::make_shared<Call>();
+    call->done = std::move(done);
+    try {
+        call->url = api_base_ + "/v5/stock/batch/quote.json?symbol=" + encode_codes(codes) +
+                    "&_=" + std::to_string(timestamp);
+        call->headers = headers();
+        call->host = http::authority(api_base_);
+    } catch (const std::exception& e) {
+        session_.fail(e.what(), [call](http::Result result) {
+            call->done(QuoteResult{std::nullopt, result.error});
+        });
+        return;
+    }
+    fetch(call);
 }
 
-nlohmann::json Snowball::fetch(const std::string& url) {
-    const std::string token = token_ ? *token_ : get_token();
-    http::Headers request = headers();
-    request.push_back({"Host", http::authority(api_base_)});
-    request.push_back({"Cookie", "xq_a_token=" + token + ";"});
-    const http::Response response = client_.get(url, request);
-    if (response.status != 200) throw std::runtime_error(status_error(response));
-
-    nlohmann::json answer;
-    try {
-        answer = nlohmann::json::parse(response.body);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(e.what());
+void Snowball::fetch(const std::shared_ptr<Call>& call) {
+    if (token_) {
+        call->token = *token_;
+        fetch_with_token(call);
+    } else {
+        get_token(call);
     }
-    const auto code = answer.is_object() ? answer.find("error_code") : answer.end();
-    if (code != answer.end() && !code->is_null() && *code != 0) {
+}
+
+void Snowball::get_token(const std::shared_ptr<Call>& call) {
+    session_.get(web_base_ + "/hq", call->headers, [this, call](http::Result result) {
+        try {
+            const http::Response& response = response_of(result);
+            if (response.status != 200) {
+                throw std::runtime_error(status_error(response.status, response.body));
+            }
+            const auto token = response.cookie("xq_a_token");
+            if (!token || token->empty()) throw std::runtime_error("获取 token 失败");
+            token_ = *token;
+            call->token = *token;
+        } catch (const std::exception& e) {
+            attempt_failed(call, e.what());
+            return;
+        }
+        fetch_with_token(call);
+    });
+}
+
+void Snowball::fetch_with_token(const std::shared_ptr<Call>& call) {
+    http::Headers request = call->headers;
+    request.push_back({"Host", call->host});
+    request.push_back({"Cookie", "xq_a_token=" + call->token + ";"});
+    session_.get(call->url, request, [this, call](http::Result result) {
+        QuoteList list;
+        try {
+            const http::Response& response = response_of(result);
+            list = parse_answer(response.status, response.body);
+        } catch (const std::exception& e) {
+            attempt_failed(call, e.what());
+            return;
+        }
+        call->done(QuoteResult{std::move(list), {}});
+    });
+}
+
+void Snowball::attempt_failed(const std::shared_ptr<Call>& call, const std::string& error) {
+    token_.reset();
+    if (!call->retried) {
+        call->retried = true;
+        fetch(call);
+        return;
+    }
+    // A service may echo the cookie back in an error page.
+    call->done(QuoteResult{std::nullopt, redact(error, call->token)});
+}
+
+QuoteList Snowball::parse_answer(long status, std::string_view body) {
+    if (status != 200) throw std::runtime_error(status_error(status, body));
+    const nlohmann::json answer = parse_json(body);
+    if (const auto failure = error_code_failure(answer)) {
         const auto description = answer.find("error_description");
         const bool described = description != answer.end() && description->is_string() &&
-                               !description->get<std::string>().empty();
-        throw std::runtime_error(described ? description->get<std::string>()
-                                           : "error_code " + code->dump());
+                               !description->get_ref<const std::string&>().empty();
+        throw std::runtime_error(described ? description->get<std::string>() : *failure);
     }
-    return answer;
+    return format_quote(answer);
 }
 
 QuoteList Snowball::format_quote(const nlohmann::json& response) {
@@ -122,30 +222,14 @@ QuoteList Snowball::format_quote(const nlohmann::json& response) {
         const nlohmann::json& quote = member(item, "quote");
         const nlohmann::json& symbol = member(quote, "symbol");
         if (!symbol.is_string()) throw std::runtime_error("batch quote \"symbol\" is not a text");
-        list.data.push_back(
-            {lower(symbol.get<std::string>()), number(quote, "current"), number(quote, "percent")});
+        QuoteEntry entry{lower(symbol.get<std::string>()), number(quote, "current"),
+                         number(quote, "percent")};
+        // No trade yet: a price of 0 is no price, and its change no change.
+        if (entry.current && entry.current->value == 0) {
+            entry.current.reset();
+            entry.percent.reset();
+        }
+        list.data.push_back(std::move(entry));
     }
     return list;
-}
-
-QuoteList Snowball::attempt(const std::string& url) {
-    return format_quote(fetch(url));
-}
-
-QuoteList Snowball::quote(const std::string& codes, long long timestamp) {
-    const std::string url = api_base_ + "/v5/stock/batch/quote.json?symbol=" + encode_codes(codes) +
-                            "&_=" + std::to_string(timestamp);
-    try {
-        return attempt(url);
-    } catch (const std::exception&) {
-        token_.reset();
-    }
-    try {
-        return attempt(url);
-    } catch (const std::exception& e) {
-        // A service may echo the cookie back in an error page.
-        std::string text = token_ ? redact(e.what(), *token_) : e.what();
-        token_.reset();
-        throw std::runtime_error(text);
-    }
 }

@@ -212,6 +212,13 @@ public:
     QuoteSeries percent;
     QuoteSeries current_futures;
     QuoteSeries percent_futures;
+    // The latest fetch of each market and whether it is still out.
+    struct Fetching {
+        quint64 latest = 0;
+        bool out = false;
+    };
+    Fetching stock_fetch;
+    Fetching futures_fetch;
     // The alert rules in force; absent until the first monitor settings.
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
@@ -258,6 +265,10 @@ private:
                    const QString& default_style);
     LabelPair main_pair() const { return {label_value, label_rate}; }
     LabelPair futures_pair() const { return {label_value_2, label_rate_2}; }
+    // Applies the answer of a fetch of one market to its lists.
+    void take_answer(Fetching& fetching, quint64 fetch, const QuoteResult& result,
+                     const QStringList& codes, QuoteSeries& prices, QuoteSeries& changes,
+                     QLabel* error_label);
     // Restarts a polling timer so one step shows each code once per fetch.
     void restart_polling(QTimer* polling, int interval, int code_count);
     void widen_for_both_markets();

@@ -2,6 +2,7 @@
 // that take new stock and futures settings.
 
 #include <QDateTime>
+#include <QLabel>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -44,7 +45,10 @@ std::string joined(const QStringList& codes) {
 void TidewickApp::timer(int interval) {
     time = new QTimer(this);
     time->setInterval(interval);
-    connect(time, &QTimer::timeout, this, [this] { get_value(symbol); });
+    // A tick while the last fetch is still out starts nothing.
+    connect(time, &QTimer::timeout, this, [this] {
+        if (!stock_fetch.out) get_value(symbol);
+    });
 }
 
 void TidewickApp::timer_start(int interval) {
@@ -66,7 +70,9 @@ void TidewickApp::timer_polling(int interval) {
 void TidewickApp::timer_futures(int interval) {
     time_futures = new QTimer(this);
     time_futures->setInterval(interval);
-    connect(time_futures, &QTimer::timeout, this, [this] { get_value_futures(symbol_futures); });
+    connect(time_futures, &QTimer::timeout, this, [this] {
+        if (!futures_fetch.out) get_value_futures(symbol_futures);
+    });
 }
 
 void TidewickApp::timer_polling_futures(int interval) {
@@ -76,46 +82,62 @@ void TidewickApp::timer_polling_futures(int interval) {
             [this] { show_value_futures_polling(symbol_futures, down_style, default_style); });
 }
 
-void TidewickApp::get_value(const QStringList& codes) {
-    current.clear();
-    percent.clear();
+// The lists are replaced whole once an answer is in, so a display step or
+// the monitor never sees them half filled. A failed fetch leaves what it got
+// before the failure.
+void TidewickApp::take_answer(Fetching& fetching, quint64 fetch, const QuoteResult& result,
+                              const QStringList& codes, QuoteSeries& prices, QuoteSeries& changes,
+                              QLabel* error_label) {
+    // A newer fetch (new codes) has replaced this one.
+    if (fetch != fetching.latest) return;
+    fetching.out = false;
+    QuoteSeries new_prices;
+    QuoteSeries new_changes;
     try {
-        const long long timestamp = QDateTime::currentMSecsSinceEpoch();
-        print_line("Date Source: " + data_source);
-        const QStringList lower = transformed(codes, [](const QString& c) { return c.toLower(); });
-        QuoteList list;
-        if (data_source == "SNOWBALL") {
-            list = snowball->quote(
-                joined(transformed(codes, [](const QString& c) { return c.toUpper(); })),
-                timestamp);
-        } else {
-            // Both Sina choices use the hq line for stocks; only the number differs.
-            const long long number = data_source == "SINA1" ? timestamp : SinaJs::rn();
-            list = sina_js->gu_quote_hq(joined(lower), number);
-        }
-        fill_series(list, lower, current, percent);
+        if (!result.list) throw std::runtime_error(result.error);
+        fill_series(*result.list, codes, new_prices, new_changes);
     } catch (const std::exception& e) {
         print_line(QString("Get Value: ") + e.what());
-        label_value->setText("错误");
+        error_label->setText("错误");
+    }
+    prices = std::move(new_prices);
+    changes = std::move(new_changes);
+}
+
+void TidewickApp::get_value(const QStringList& codes) {
+    const quint64 fetch = ++stock_fetch.latest;
+    stock_fetch.out = true;
+    const long long timestamp = QDateTime::currentMSecsSinceEpoch();
+    print_line("Date Source: " + data_source);
+    const QStringList lower = transformed(codes, [](const QString& c) { return c.toLower(); });
+    QuoteCallback done = [this, fetch, lower](const QuoteResult& result) {
+        take_answer(stock_fetch, fetch, result, lower, current, percent, label_value);
+    };
+    if (data_source == "SNOWBALL") {
+        snowball->quote(joined(transformed(codes, [](const QString& c) { return c.toUpper(); })),
+                        timestamp, std::move(done));
+    } else {
+        // Both Sina choices use the hq line for stocks; only the number differs.
+        const long long number = data_source == "SINA1" ? timestamp : SinaJs::rn();
+        sina_js->gu_quote_hq(joined(lower), number, std::move(done));
     }
 }
 
 void TidewickApp::get_value_futures(const QStringList& codes) {
-    current_futures.clear();
-    percent_futures.clear();
-    try {
-        const long long timestamp = QDateTime::currentMSecsSinceEpoch();
-        const QStringList requested =
-            transformed(codes, [](const QString& c) { return "nf_" + c; });
-        print_line("Date Source: " + data_source);
-        // Futures always come from Sina; the Snowball choice means its first line.
-        const QuoteList list = data_source == "SINA1" || data_source == "SNOWBALL"
-                                   ? sina_js->qh_quote_hq(joined(requested), timestamp)
-                                   : sina_js->qh_quote_w(joined(requested), SinaJs::rn());
-        fill_series(list, requested, current_futures, percent_futures);
-    } catch (const std::exception& e) {
-        print_line(QString("Get Value: ") + e.what());
-        (double_ ? label_value_2 : label_value)->setText("错误");
+    const quint64 fetch = ++futures_fetch.latest;
+    futures_fetch.out = true;
+    const long long timestamp = QDateTime::currentMSecsSinceEpoch();
+    const QStringList requested = transformed(codes, [](const QString& c) { return "nf_" + c; });
+    print_line("Date Source: " + data_source);
+    QuoteCallback done = [this, fetch, requested](const QuoteResult& result) {
+        take_answer(futures_fetch, fetch, result, requested, current_futures, percent_futures,
+                    double_ ? label_value_2 : label_value);
+    };
+    // Futures always come from Sina; the Snowball choice means its first line.
+    if (data_source == "SINA1" || data_source == "SNOWBALL") {
+        sina_js->qh_quote_hq(joined(requested), timestamp, std::move(done));
+    } else {
+        sina_js->qh_quote_w(joined(requested), SinaJs::rn(), std::move(done));
     }
 }
 

@@ -1,8 +1,12 @@
 #pragma once
-// Synchronous HTTP GET on libcurl, one persistent handle per Client so that
-// keep-alive connections are reused between requests. Qt-free.
+// HTTP GETs on libcurl that never block: a Session runs them side by side on
+// the caller's event loop, which it asks to watch sockets and to run one
+// timer. The Session's connections are kept alive and reused between
+// requests. Qt-free.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,52 +39,77 @@ struct Response {
     std::optional<std::string> cookie(std::string_view name) const;
 };
 
+// How a GET ended: the answer (any HTTP status), or what went wrong.
+struct Result {
+    std::optional<Response> response;
+    std::string error;  // a readable text, when there is no response
+};
+
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class Client {
+class Session {
 public:
-    explicit Client(Limits limits = {});
-    ~Client();
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
+    // What the event loop that runs the transfers does for the Session.
+    class Loop {
+    public:
+        enum Events : int { kRead = 1, kWrite = 2 };
+        virtual ~Loop() = default;
+        // Calls on_socket() when `socket` has any of `events`; 0 stops
+        // watching it.
+        virtual void watch(std::intptr_t socket, int events) = 0;
+        // Calls on_timeout() once after `ms` milliseconds, replacing the
+        // previous request; a negative value cancels it.
+        virtual void set_timer(long ms) = 0;
+    };
 
-    // Only http and https URLs, also as redirect targets; TLS is verified.
-    // The request carries exactly the given headers, plus Host when they
-    // hold none. An Accept-Encoding header is honoured: the answer is
-    // decoded. A Host header keeps its place and spelling; on a redirect to
-    // another authority its value follows the new target.
-    //
-    // Throws Error with a readable text on any transport failure, a timeout,
-    // a body over the cap or too many redirects. Any HTTP status is a
-    // Response.
-    Response get(const std::string& url, const Headers& headers);
+    using Id = std::uint64_t;
+    using Done = std::function<void(Result)>;  // must not throw
+
+    // `loop` must outlive the Session; its calls may come from ~Session.
+    // `ca_file`: a PEM file of certificates to verify servers with instead
+    // of libcurl's built-in bundle; empty keeps the bundle.
+    explicit Session(Loop& loop, Limits limits = {}, std::string ca_file = {});
+    ~Session();  // cancels everything in flight
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Starts a GET of an http or https URL (so are redirect targets), TLS
+    // verified. The request carries exactly the given headers, plus Host
+    // when they hold none, with these exceptions:
+    // - Accept-Encoding names only the codings this libcurl decodes, in the
+    //   order given (left out when it decodes none); the answer is decoded.
+    // - After a redirect to another authority, Host names the new one.
+    // - Cookie stays behind once a redirect leaves the scheme, host and port
+    //   of the URL; a redirect from https to http is refused.
+    // `done` runs exactly once from on_socket() or on_timeout(), never
+    // inside get(), unless the GET is cancelled first. A timeout, a
+    // transport failure, a body over the cap, too many redirects or a
+    // refused URL or header is an error; any HTTP status is a Response.
+    Id get(const std::string& url, const Headers& headers, Done done);
+    // Reports `error` to `done` in the same way, for a request that could
+    // not be made.
+    Id fail(std::string error, Done done);
+    // Its `done` will not run. Unknown or finished ids are ignored.
+    void cancel(Id id);
+
+    // For the Loop.
+    void on_socket(std::intptr_t socket, int events);
+    void on_timeout();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// A GET that never blocks: it advances whenever poll() is called, from a
-// timer of the caller's event loop, until poll() returns true.
-class AsyncGet {
-public:
-    AsyncGet(const std::string& url, const Headers& headers, Limits limits = {});
-    ~AsyncGet();
-    AsyncGet(const AsyncGet&) = delete;
-    AsyncGet& operator=(const AsyncGet&) = delete;
-
-    // Does what can be done without waiting; true once the GET has ended.
-    bool poll();
-    // After poll() returned true: the answer, or Error with what went wrong.
-    Response take_response();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
+// The codings of an Accept-Encoding value that a libcurl with these
+// curl_version_info() feature bits decodes, in the order given: gzip and
+// deflate need libz, br brotli, zstd zstd; other codings are dropped.
+std::string decodable_codings(std::string_view accept_encoding, long curl_features);
+// The same for the linked libcurl.
+std::string decodable_codings(std::string_view accept_encoding);
 
 // Percent-encodes everything but RFC 3986 unreserved characters, so a value
 // cannot add query parameters, paths or headers to a URL.

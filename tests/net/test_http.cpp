@@ -1,7 +1,11 @@
 // The libcurl client against an in-process server: what goes out on the
 // wire, what comes back, and where it refuses.
 
+#include <curl/curl.h>
+
 #include <QtTest>
+#include <atomic>
+#include <memory>
 
 #include "compress.h"
 #include "helpers.h"
@@ -56,12 +60,18 @@ private slots:
         QTest::newRow("empty value")
             << QStringList{"Accept: */*", "X-Empty:"}
             << QStringList{"Host: {authority}", "Accept: */*", "X-Empty: "};
+        QTest::newRow("Accept-Encoding: only codings libcurl decodes, in order")
+            << QStringList{"Accept: */*", "Accept-Encoding: compress, gzip;q=1.0, identity"}
+            << QStringList{"Host: {authority}", "Accept: */*", "Accept-Encoding: gzip;q=1.0"};
+        QTest::newRow("Accept-Encoding naming nothing decodable is left out")
+            << QStringList{"Accept: */*", "Accept-Encoding: compress", "X-One: 1"}
+            << QStringList{"Host: {authority}", "Accept: */*", "X-One: 1"};
     }
     void headers_go_out_as_given() {
         QFETCH(QStringList, sent);
         QFETCH(QStringList, received);
         TestServer server([](const Request&) { return Reply{200, {}, "ok"}; });
-        http::Client client;
+        WaitingClient client;
         client.get(server.url() + "/x", to_headers(sent));
 
         received.replaceInStrings("{authority}", QString("127.0.0.1:%1").arg(server.port()));
@@ -82,7 +92,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, value);
         TestServer server([](const Request&) { return Reply{200, {}, "ok"}; });
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of([&] {
             client.get(server.url() + "/", {{name.toStdString(), value.toStdString()}});
         });
@@ -106,7 +116,7 @@ private slots:
             return Reply{
                 200, {{"Content-Encoding", tw_test::coding_name(c)}}, tw_test::compress(text, c)};
         });
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(server.url() + "/", to_headers(browser_like));
 
         QCOMPARE(response.body.size(), text.size());
@@ -122,7 +132,7 @@ private slots:
         TestServer server([&](const Request&) {
             return Reply{200, {{"Content-Encoding", "gzip"}}, packed};
         });
-        http::Client client;
+        WaitingClient client;
         const QString error =
             error_of([&] { client.get(server.url() + "/", to_headers(browser_like)); });
         QVERIFY2(error.contains("larger than 1 MiB"), qPrintable(error));
@@ -139,7 +149,7 @@ private slots:
                           {"set-cookie", " other = x ;Max-Age=60"}},
                          "page"};
         });
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(server.url() + "/hq", {});
 
         QCOMPARE(response.status, 200L);
@@ -158,7 +168,7 @@ private slots:
             return Reply{302, {{"Location", second.url() + "/b"}}, ""};
         });
         const std::string first_authority = "127.0.0.1:" + std::to_string(first.port());
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(
             first.url() + "/a", {{"Accept", "*/*"}, {"host", first_authority}, {"X-Kept", "1"}});
 
@@ -184,7 +194,7 @@ private slots:
             if (left == 0) return Reply{200, {}, "end"};
             return Reply{307, {{"Location", "/" + std::to_string(left - 1)}}, ""};
         });
-        http::Client client;
+        WaitingClient client;
         const std::string url = server.url() + "/" + std::to_string(hops);
         const QString error =
             error_of([&] { QCOMPARE(q(client.get(url, {}).body), QString("end")); });
@@ -212,7 +222,7 @@ private slots:
             return Reply{302, {{"Location", location.toStdString()}}, ""};
         });
         url.replace("{server}", q(server.url()));
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of([&] { client.get(url.toStdString(), {}); });
         QVERIFY2(error.contains("only http and https"), qPrintable(error));
         QCOMPARE(server.requests().size(), std::size_t(location.isEmpty() ? 0 : 1));
@@ -238,7 +248,7 @@ private slots:
             reply.chunked = chunked;
             return reply;
         });
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of(
             [&] { QCOMPARE(qulonglong(client.get(server.url() + "/big", {}).body.size()), size); });
 
@@ -256,14 +266,14 @@ private slots:
             reply.hold = true;
             return reply;
         });
-        http::Client client;
+        WaitingClient client;
         const QString error = error_of([&] { client.get(server.url() + "/", {}); });
         QVERIFY2(error.contains("timed out"), qPrintable(error));
     }
 
     void keep_alive_connection_is_reused() {
         TestServer server([](const Request&) { return Reply{200, {}, "ok"}; });
-        http::Client client;
+        WaitingClient client;
         client.get(server.url() + "/1", to_headers(browser_like));
         client.get(server.url() + "/2", to_headers(browser_like));
 
@@ -271,6 +281,208 @@ private slots:
         QCOMPARE(requests.size(), std::size_t(2));
         QCOMPARE(requests[0].connection, requests[1].connection);
         QCOMPARE(server.connections(), 1);
+    }
+
+    // The token belongs to the site that set it: a redirect elsewhere does not
+    // carry it, and a redirect back does not pick it up again.
+    void cookie_stays_with_its_origin_data() {
+        QTest::addColumn<QStringList>("chain");  // the first URL, then each Location
+        QTest::addColumn<QString>("cookies");    // per request: sent or not
+        QTest::newRow("same scheme, host and port")
+            << QStringList{"{first}/a", "{first}/b"} << "sent sent";
+        QTest::newRow("relative Location") << QStringList{"{first}/a", "/b"} << "sent sent";
+        QTest::newRow("another port") << QStringList{"{first}/a", "{second}/b"} << "sent none";
+        QTest::newRow("another host name")
+            << QStringList{"{first}/a", "http://localhost:{first-port}/b"} << "sent none";
+        QTest::newRow("away and back")
+            << QStringList{"{first}/a", "{second}/b", "{first}/c"} << "sent none none";
+    }
+    void cookie_stays_with_its_origin() {
+        QFETCH(QStringList, chain);
+        QFETCH(QString, cookies);
+        std::atomic<int> step{0};
+        std::vector<std::string> locations;
+        const auto handler = [&](const Request&) {
+            const auto next = static_cast<std::size_t>(++step);
+            if (next == locations.size()) return Reply{200, {}, "end"};
+            return Reply{302, {{"Location", locations[next]}}, ""};
+        };
+        TestServer first(handler);
+        TestServer second(handler);
+        for (QString url : chain) {
+            url.replace("{first-port}", QString::number(first.port()));
+            url.replace("{first}", q(first.url())).replace("{second}", q(second.url()));
+            locations.push_back(url.toStdString());
+        }
+        WaitingClient client;
+        const http::Response response =
+            client.get(locations[0], {{"Cookie", "xq_a_token=abc;"}, {"X-Kept", "1"}});
+        QCOMPARE(q(response.body), QString("end"));
+
+        // Each request went to the server its URL names, in the chain's order.
+        std::size_t taken[2] = {0, 0};
+        QStringList sent;
+        for (const QString& url : chain) {
+            const bool on_second = url.startsWith("{second}");
+            const Request r = (on_second ? second : first).requests().at(taken[on_second]++);
+            QCOMPARE(r.header("X-Kept").value_or(""), std::string("1"));
+            sent << (r.header("Cookie") == std::optional<std::string>("xq_a_token=abc;") ? "sent"
+                                                                                         : "none");
+        }
+        QCOMPARE(sent.join(' '), cookies);
+    }
+
+    void tls_is_verified_and_https_stays_https_data() {
+        QTest::addColumn<bool>("trusted");      // else the client trusts another certificate
+        QTest::addColumn<QString>("location");  // empty: the https server answers
+        QTest::addColumn<QString>("error");     // empty: "end" arrives
+        QTest::newRow("untrusted certificate") << false << ""
+                                               << "certificate";
+        QTest::newRow("trusted certificate") << true << ""
+                                             << "";
+        QTest::newRow("https to https") << true << "/b"
+                                        << "";
+        QTest::newRow("https to http refused")
+            << true << "{http}/b"
+            << "refused a redirect from https to http ({http}/b)";
+    }
+    void tls_is_verified_and_https_stays_https() {
+        QFETCH(bool, trusted);
+        QFETCH(QString, location);
+        QFETCH(QString, error);
+        TestServer plain([](const Request&) { return Reply{200, {}, "end"}; });
+        location.replace("{http}", q(plain.url()));
+        error.replace("{http}", q(plain.url()));
+        TestServer secure(
+            [&](const Request& r) {
+                if (location.isEmpty() || r.path() == "/b") return Reply{200, {}, "end"};
+                return Reply{302, {{"Location", location.toStdString()}}, ""};
+            },
+            TestServer::Scheme::https);
+        const TestServer stranger({}, TestServer::Scheme::https);
+        WaitingClient client(trusted ? secure.ca_file() : stranger.ca_file());
+        QString body;
+        const QString thrown = error_of([&] {
+            body = q(client.get(secure.url() + "/a", {{"Cookie", "t=1;"}}).body);
+        });
+
+        if (error.isEmpty()) {
+            QVERIFY2(thrown.isNull(), qPrintable(thrown));
+            QCOMPARE(body, QString("end"));
+        } else {
+            QVERIFY2(thrown.contains(error), qPrintable(thrown));
+        }
+        QCOMPARE(plain.requests().size(), std::size_t(0));
+    }
+
+    void decodable_codings_data() {
+        QTest::addColumn<long>("features");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QString>("sent");
+        const long all = CURL_VERSION_LIBZ | CURL_VERSION_BROTLI | CURL_VERSION_ZSTD;
+        const QString four = "gzip, deflate, br, zstd";
+        QTest::newRow("all four") << all << four << four;
+        QTest::newRow("without brotli and zstd")
+            << long(CURL_VERSION_LIBZ) << four << "gzip, deflate";
+        QTest::newRow("without brotli")
+            << (all & ~CURL_VERSION_BROTLI) << four << "gzip, deflate, zstd";
+        QTest::newRow("without libz") << (all & ~CURL_VERSION_LIBZ) << four << "br, zstd";
+        QTest::newRow("none") << 0L << four << "";
+        QTest::newRow("the caller's order, spelling and weights")
+            << all << "zstd,GZIP ;q=0.8,compress"
+            << "zstd, GZIP ;q=0.8";
+    }
+    void decodable_codings() {
+        QFETCH(long, features);
+        QFETCH(QString, wanted);
+        QFETCH(QString, sent);
+        QCOMPARE(q(http::decodable_codings(wanted.toStdString(), features)), sent);
+    }
+
+    // Requests run side by side on one session; each callback comes once,
+    // from the event loop, when its own answer is in.
+    void gets_run_side_by_side() {
+        TestServer server([](const Request& r) {
+            Reply reply{200, {}, r.path()};
+            if (r.path() == "/slow") reply.delay = std::chrono::milliseconds(400);
+            return reply;
+        });
+        EventLoopSession session;
+        QStringList order;
+        int calls = 0;
+        const auto record = [&](http::Result result) {
+            ++calls;
+            order << (result.response ? q(result.response->body) : q(result.error));
+        };
+        session.get(server.url() + "/slow", {}, record);
+        session.get(server.url() + "/fast", {}, record);
+        session.get("ftp://127.0.0.1/refused", {}, record);
+        QCOMPARE(calls, 0);  // nothing inside get()
+
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 3, kWaitMs);
+        QCOMPARE(order.at(0), QString("only http and https URLs are fetched, not "
+                                      "ftp://127.0.0.1/refused"));
+        QCOMPARE(order.mid(1), (QStringList{"/fast", "/slow"}));
+        QCOMPARE(server.connections(), 2);
+
+        // Both connections are kept for what comes next.
+        const auto received = wait_for<http::Result>(
+            [&](http::Session::Done done) { session.get(server.url() + "/again", {}, done); });
+        QVERIFY(received->value && received->value->response);
+        QCOMPARE(server.connections(), 2);
+        QCOMPARE(calls, 3);
+    }
+
+    void cancelled_gets_never_report_data() {
+        QTest::addColumn<bool>("destroy");  // the session, instead of cancel()
+        QTest::newRow("cancel") << false;
+        QTest::newRow("destroy the session") << true;
+    }
+    void cancelled_gets_never_report() {
+        QFETCH(bool, destroy);
+        TestServer server([](const Request&) {
+            Reply reply{200, {}, "late"};
+            reply.delay = std::chrono::milliseconds(200);
+            return reply;
+        });
+        auto session = std::make_unique<EventLoopSession>();
+        int calls = 0;
+        const auto id = session->get(server.url() + "/", {}, [&](http::Result) { ++calls; });
+        QTRY_COMPARE(server.requests().size(), std::size_t(1));
+        const auto refused = session->fail("refused", [&](http::Result) { ++calls; });
+        if (destroy) {
+            session.reset();
+        } else {
+            session->cancel(id);
+            session->cancel(refused);
+        }
+        QVERIFY(server.wait_replies());
+        QTest::qWait(100);  // room for a wrong callback to come
+        QCOMPARE(calls, 0);
+    }
+
+    void event_loop_get_reports_once_and_goes_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("answered") << "{server}/tags"
+                                  << "200 [\"2.0.4.0\"]";
+        QTest::newRow("failed") << "ftp://127.0.0.1/tags"
+                                << "only http and https URLs are fetched, not ftp://127.0.0.1/tags";
+    }
+    void event_loop_get_reports_once_and_goes() {
+        QFETCH(QString, url);
+        QFETCH(QString, answer);
+        TestServer server([](const Request&) { return Reply{200, {}, R"(["2.0.4.0"])"}; });
+        QObject owner;
+        QPointer<EventLoopGet> get(new EventLoopGet(
+            url.replace("{server}", q(server.url())).toStdString(), {}, {}, &owner));
+        QStringList reports;
+        connect(get, &EventLoopGet::answered, [&](long status, const QByteArray& body) {
+            reports << QString::number(status) + " " + QString::fromUtf8(body);
+        });
+        connect(get, &EventLoopGet::failed, [&](const QString& error) { reports << error; });
+        QTRY_VERIFY_WITH_TIMEOUT(get.isNull(), kWaitMs);
+        QCOMPARE(reports, QStringList{answer});
     }
 
     void percent_encode_data() {

@@ -18,7 +18,7 @@ class TestQuoteSim : public QObject {
     std::string base_;  // every [endpoints] key but update_gitee points here
 
     void control(const std::string& query) {
-        http::Client client;
+        WaitingClient client;
         QCOMPARE(client.get(base_ + "/_control?" + query, {}).status, 200L);
     }
 
@@ -43,12 +43,18 @@ private slots:
         sim_.kill();
         sim_.waitForFinished();
     }
-    void init() { control("status=0&error_code=0&no_cookie=0&short_lines=0&slow=0"); }
+    void init() {
+        control(
+            "status=0&error_code=0&no_cookie=0&short_lines=0&slow=0&index_futures=0&zero_price=0&"
+            "token_uses=0");
+    }
 
     void snowball_quotes() {
         Snowball snowball(base_, base_);
-        const QuoteList first = snowball.quote("SZ002594,SH600000", 1);
-        const QuoteList second = snowball.quote("SZ002594,SH600000", 2);
+        const QuoteList first =
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594,SH600000", 1, done); });
+        const QuoteList second =
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594,SH600000", 2, done); });
         QCOMPARE(first.data.size(), std::size_t(2));
         QCOMPARE(q(first.data[0].symbol), QString("sz002594"));
         QCOMPARE(q(first.data[1].symbol), QString("sh600000"));
@@ -58,8 +64,11 @@ private slots:
 
     void sina_quotes_on_both_lines() {
         SinaJs sina(base_, base_);
-        const QuoteList stocks = sina.gu_quote_hq("sz002594,sh600000", 1700000000000);
-        const QuoteList futures = sina.qh_quote_w("nf_AU0,nf_RB0", SinaJs::rn());
+        const QuoteList stocks = wait_quotes([&](QuoteCallback done) {
+            sina.gu_quote_hq("sz002594,sh600000", 1700000000000, done);
+        });
+        const QuoteList futures = wait_quotes(
+            [&](QuoteCallback done) { sina.qh_quote_w("nf_AU0,nf_RB0", SinaJs::rn(), done); });
         QCOMPARE(stocks.data.size(), std::size_t(2));
         QCOMPARE(q(stocks.data[1].symbol), QString("sh600000"));
         QCOMPARE(futures.data.size(), std::size_t(2));
@@ -77,12 +86,62 @@ private slots:
     }
     void tags_on_both_services() {
         QFETCH(QString, path);
-        http::Client client;
+        WaitingClient client;
         const http::Response response = client.get(base_ + path.toStdString(), {});
         QCOMPARE(response.status, 200L);
         const auto tags = nlohmann::json::parse(response.body);
         QVERIFY(tags.is_array() && !tags.empty());
         QCOMPARE(q(tags[0].at("name").get<std::string>()), QString("2.0.4.0"));
+    }
+
+    // Index futures lines read by their own layout: the price is near the
+    // known one, not the 0.000 settlement of field 8.
+    void index_futures_data() {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("price");
+        QTest::newRow("an index futures code") << ""
+                                               << "nf_IF0" << 4500.0;
+        QTest::newRow("every code, switched") << "index_futures=1"
+                                              << "nf_AU0" << 560.0;
+    }
+    void index_futures() {
+        QFETCH(QString, switches);
+        QFETCH(QString, code);
+        QFETCH(double, price);
+        control(switches.toStdString());
+        SinaJs sina(base_, base_);
+        const QuoteList list =
+            wait_quotes([&](QuoteCallback done) { sina.qh_quote_hq(code.toStdString(), 1, done); });
+        QCOMPARE(list.data.size(), std::size_t(1));
+        QVERIFY(std::abs(list.data[0].current->value - price) < price / 10);
+        QVERIFY(std::abs(list.data[0].percent->value) < 10);
+    }
+
+    void zero_price_is_no_price() {
+        control("zero_price=1");
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        QStringList entries;
+        entries << entry_texts(
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594", 1, done); }));
+        entries << entry_texts(
+            wait_quotes([&](QuoteCallback done) { sina.gu_quote_hq("sz002594", 1, done); }));
+        entries << entry_texts(wait_quotes(
+            [&](QuoteCallback done) { sina.qh_quote_w("nf_AU0,nf_IF0", SinaJs::rn(), done); }));
+        QCOMPARE(entries, (QStringList{"sz002594 absent absent", "sz002594 absent absent",
+                                       "nf_AU0 absent absent", "nf_IF0 absent absent"}));
+    }
+
+    // Every other quote finds its token expired and takes the one retry.
+    void expired_tokens_are_renewed() {
+        control("token_uses=1");
+        Snowball snowball(base_, base_);
+        for (int tick = 1; tick <= 3; ++tick) {
+            const QuoteList list =
+                wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594", tick, done); });
+            QCOMPARE(list.data.size(), std::size_t(1));
+        }
     }
 
     void switched_failures_data() {
@@ -116,11 +175,13 @@ private slots:
         Snowball snowball(base_, base_);
         SinaJs sina(base_, base_);
         const QString thrown = error_of([&] {
-            if (client == "snowball") {
-                snowball.quote("SZ002594", 1);
-            } else {
-                sina.gu_quote_hq("sz002594", 1);
-            }
+            wait_quotes([&](QuoteCallback done) {
+                if (client == "snowball") {
+                    snowball.quote("SZ002594", 1, done);
+                } else {
+                    sina.gu_quote_hq("sz002594", 1, done);
+                }
+            });
         });
         QVERIFY2(thrown.contains(error), qPrintable(thrown));
     }

@@ -19,6 +19,14 @@ const char futures_line[] =
     "var hq_str_nf_AU0=\"黄金连续,145959,556.00,558.50,553.10,0.00,557.20,557.30,560.00,"
     "0.00,550.00,12,34,123456,7890,沪,黄金,2025-01-02,1\";\n";
 
+// China Financial Futures Exchange lines start with the open price: the
+// latest price is field 3, the previous settlement field 14.
+const char index_futures_line[] =
+    "var hq_str_nf_IF0=\"4500.000,4520.000,4480.000,4510.000,50000,225000000.000,130000.000,"
+    "0.000,0.000,4950.000,4050.000,0.000,0.000,4502.000,4500.000,131000.000,4509.800,1,0.000,0,"
+    "0.000,0,0.000,0,0.000,0,4510.000,1,0.000,0,0.000,0,0.000,0,0.000,0,2026-12-14,10:30:00,100,1,"
+    ",,,,,,,,4505.000,沪深300指数期货连续\";\n";
+
 // Two lines' servers, each answering whatever body the test sets.
 struct FakeSina {
     int status = 200;
@@ -28,10 +36,12 @@ struct FakeSina {
     SinaJs client{hq.url(), w.url()};
 
     QuoteList call(const QString& operation, const std::string& codes, long long number = 1) {
-        if (operation == "gu_quote_hq") return client.gu_quote_hq(codes, number);
-        if (operation == "gu_quote_w") return client.gu_quote_w(codes, number);
-        if (operation == "qh_quote_hq") return client.qh_quote_hq(codes, number);
-        return client.qh_quote_w(codes, number);
+        return wait_quotes([&](QuoteCallback done) {
+            if (operation == "gu_quote_hq") return client.gu_quote_hq(codes, number, done);
+            if (operation == "gu_quote_w") return client.gu_quote_w(codes, number, done);
+            if (operation == "qh_quote_hq") return client.qh_quote_hq(codes, number, done);
+            client.qh_quote_w(codes, number, done);
+        });
     }
 
     QStringList headers_of(const TestServer& line) const {
@@ -49,11 +59,7 @@ struct FakeSina {
 };
 
 QStringList texts(const QuoteList& list) {
-    QStringList out;
-    for (const QuoteEntry& e : list.data) {
-        out << q(e.symbol + " " + format_number(*e.current) + " " + format_number(*e.percent));
-    }
-    return out;
+    return entry_texts(list);
 }
 
 }  // namespace
@@ -186,6 +192,24 @@ private slots:
         QTest::newRow("fewer lines: shorter list")
             << "qh_quote_w"
             << "nf_AU0,nf_RB0" << futures_line << QStringList{"nf_AU0 560.0 1.82"};
+        QTest::newRow("index futures: fields 14 and 3")
+            << "qh_quote_hq"
+            << "nf_IF0" << index_futures_line << QStringList{"nf_IF0 4510.0 0.22"};
+        QTest::newRow("stock before the first trade: no price")
+            << "gu_quote_hq"
+            << "a,b"
+            << "x,0,1.5,0.000\nx,0,0,0\n"
+            << QStringList{"a absent absent", "b absent absent"};
+        QTest::newRow("commodity futures before the first trade")
+            << "qh_quote_w"
+            << "nf_AU0"
+            << "var hq_str_nf_AU0=\"黄金连续,0,0,0,0,0,0,0,0.00,0,550.00,0\";\n"
+            << QStringList{"nf_AU0 absent absent"};
+        QTest::newRow("index futures before the first trade")
+            << "qh_quote_hq"
+            << "nf_IF0"
+            << "var hq_str_nf_IF0=\"0.000,0,0,0.000,0,0,0,0,0,0,0,0,0,0,4500.000,0\";\n"
+            << QStringList{"nf_IF0 absent absent"};
         QTest::newRow("empty body: empty list") << "gu_quote_hq"
                                                 << "a"
                                                 << "" << QStringList{};
@@ -237,6 +261,13 @@ private slots:
         QTest::newRow("futures settlement 0") << "qh_quote_w"
                                               << "nf_X" << 200 << "n,1,2,3,4,5,6,7,8,9,0\n"
                                               << "the previous price of nf_X is 0";
+        QTest::newRow("index futures line too short") << "qh_quote_hq"
+                                                      << "nf_IF0" << 200 << "4500.000,1,2,3\n"
+                                                      << "has 4 fields, 15 needed";
+        QTest::newRow("index futures settlement 0")
+            << "qh_quote_hq"
+            << "nf_IF0" << 200 << "4500,1,2,4510,4,5,6,7,8,9,10,11,12,13,0\n"
+            << "the previous price of nf_IF0 is 0";
         QTest::newRow("more lines than codes") << "gu_quote_hq"
                                                << "a" << 200 << "x,0,1,2\nx,0,1,2\n"
                                                << "the answer has 2 lines for 1 codes";
@@ -255,6 +286,52 @@ private slots:
         fake.body = body.toStdString();
         const QString thrown = error_of([&] { fake.call(operation, codes.toStdString()); });
         QVERIFY2(thrown.contains(error), qPrintable(thrown));
+    }
+
+    // The ticker asks for stocks and futures at the same time; each answer
+    // comes to its own callback, once, as soon as it is in.
+    void fetches_in_flight_side_by_side() {
+        FakeSina fake;
+        fake.hq.set_handler([](const Request&) {
+            Reply reply{200, {}, stock_line};
+            reply.delay = std::chrono::milliseconds(400);
+            return reply;
+        });
+        fake.w.set_handler([](const Request&) { return Reply{200, {}, futures_line}; });
+        QStringList order;
+        int calls = 0;
+        const auto record = [&](QuoteResult result) {
+            ++calls;
+            order << (result.list ? texts(*result.list).join(';') : q(result.error));
+        };
+        fake.client.gu_quote_hq("sz002594", 1, record);
+        fake.client.qh_quote_w("nf_AU0", 2, record);
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, kWaitMs);
+        QCOMPARE(order, (QStringList{"nf_AU0 560.0 1.82", "sz002594 252.5 3.06"}));
+    }
+
+    // A service that never answers: the event loop keeps running, and the
+    // time-out comes once.
+    void a_silent_service_never_holds_the_event_loop() {
+        FakeSina fake;
+        fake.hq.set_handler([](const Request&) {
+            Reply reply;
+            reply.hold = true;
+            return reply;
+        });
+        GapMeter gaps;
+        int calls = 0;
+        QString error;
+        fake.client.gu_quote_hq("sz002594", 1, [&](QuoteResult result) {
+            ++calls;
+            error = q(result.error);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, kWaitMs);
+        QVERIFY2(gaps.longest_ms() <= 100, qPrintable(QString::number(gaps.longest_ms())));
+        QVERIFY2(error.contains("timed out"), qPrintable(error));
+        QTest::qWait(100);  // room for a second callback to come
+        QCOMPARE(calls, 1);
     }
 
     void rn_stays_in_bounds() {

@@ -55,6 +55,19 @@ std::string quotes_for(const Request& request) {
         .dump();
 }
 
+// How the service answers an expired token.
+const char expired_400[] =
+    R"({"error_description":"遇到错误，请刷新页面或者重新登录帐号后再试",)"
+    R"("error_uri":"/v5/stock/batch/quote.json","error_data":null,"error_code":"400016"})";
+
+// An answer whose containers nest `levels` deep, the answer object counted,
+// in arrays under `key`.
+std::string nested(int levels, const std::string& key = "error_code") {
+    const auto n = static_cast<std::size_t>(levels - 1);
+    return R"({"data":{"items":[]},")" + key + "\":" + std::string(n, '[') + std::string(n, ']') +
+           "}";
+}
+
 // Quote answers by name, for the tables.
 Reply quote_reply(const QString& kind, const Request& request) {
     if (kind == "ok") return {200, {}, quotes_for(request)};
@@ -69,6 +82,8 @@ Reply quote_reply(const QString& kind, const Request& request) {
     if (kind == "no percent") {
         return {200, {}, R"({"data":{"items":[{"quote":{"symbol":"SZ002594","current":1}}]}})"};
     }
+    if (kind == "expired 400") return {400, {}, expired_400};
+    if (kind == "nested") return {200, {}, nested(100000)};
     if (kind == "html") return {200, {}, "<html>busy</html>"};
     if (kind == "503") return {503, {}, "维护中"};
     if (kind == "drop") {
@@ -106,6 +121,11 @@ struct FakeSnowball {
     }};
     Snowball client{web.url(), api.url()};
 
+    QuoteList quote(const std::string& codes, long long timestamp) {
+        return wait_quotes(
+            [&](QuoteCallback done) { client.quote(codes, timestamp, std::move(done)); });
+    }
+
     QStringList expected_headers() const {
         QStringList lines = browser_headers;
         lines.replaceInStrings("{origin}", q(web.url()));
@@ -132,7 +152,7 @@ private slots:
         QFETCH(QString, codes);
         QFETCH(QString, query);
         FakeSnowball fake;
-        fake.client.quote(codes.toStdString(), 1700000000123);
+        fake.quote(codes.toStdString(), 1700000000123);
 
         // No Host of its own: the client names the web site's.
         const Request token = fake.web.requests().at(0);
@@ -150,8 +170,8 @@ private slots:
 
     void token_is_kept_between_quotes() {
         FakeSnowball fake;
-        fake.client.quote("SZ002594", 1);
-        fake.client.quote("SZ002594", 2);
+        fake.quote("SZ002594", 1);
+        fake.quote("SZ002594", 2);
         QCOMPARE(fake.web.requests().size(), std::size_t(1));
         QCOMPARE(fake.api.requests().size(), std::size_t(2));
         QCOMPARE(q(*fake.api.requests().at(1).header("Cookie")), QString("xq_a_token=tok1;"));
@@ -185,6 +205,13 @@ private slots:
                                            << 2 << 2 << "batch quote answer lacks \"percent\"";
         QTest::newRow("not JSON twice")
             << true << 200 << QStringList{"html", "html"} << 2 << 2 << "parse error";
+        QTest::newRow("expired token, HTTP 400 with a text error_code, then success")
+            << true << 200 << QStringList{"expired 400"} << 2 << 2 << "";
+        QTest::newRow("HTTP 400 twice: body is the error")
+            << true << 200 << QStringList{"expired 400", "expired 400"} << 2 << 2
+            << R"("error_code":"400016")";
+        QTest::newRow("nested too deep twice") << true << 200 << QStringList{"nested", "nested"}
+                                               << 2 << 2 << "nested deeper than 32 levels";
         QTest::newRow("network failure twice")
             << true << 200 << QStringList{"drop", "drop"} << 2 << 2 << "Empty reply from server";
     }
@@ -201,7 +228,7 @@ private slots:
         fake.replies.assign(replies.begin(), replies.end());
 
         QuoteList list;
-        const QString thrown = error_of([&] { list = fake.client.quote("SZ002594,SH600000", 1); });
+        const QString thrown = error_of([&] { list = fake.quote("SZ002594,SH600000", 1); });
 
         if (error.isEmpty()) {
             QVERIFY2(thrown.isNull(), qPrintable(thrown));
@@ -219,8 +246,8 @@ private slots:
     void a_failed_quote_drops_the_token() {
         FakeSnowball fake;
         fake.replies = {"503", "503"};
-        QVERIFY(!error_of([&] { fake.client.quote("SZ002594", 1); }).isNull());
-        fake.client.quote("SZ002594", 2);
+        QVERIFY(!error_of([&] { fake.quote("SZ002594", 1); }).isNull());
+        fake.quote("SZ002594", 2);
         QCOMPARE(fake.web.requests().size(), std::size_t(3));
         QCOMPARE(q(*fake.api.requests().at(2).header("Cookie")), QString("xq_a_token=tok3;"));
     }
@@ -234,7 +261,7 @@ private slots:
                 {"quote":{"symbol":"BJ430047","current":null,"percent":null}}]},
                 "error_code":0})"};
         });
-        const QuoteList list = fake.client.quote("SZ002594,SH600000,BJ430047", 1);
+        const QuoteList list = fake.quote("SZ002594,SH600000,BJ430047", 1);
 
         QStringList texts;
         for (const QuoteEntry& e : list.data) {
@@ -243,6 +270,128 @@ private slots:
         }
         QCOMPARE(texts,
                  (QStringList{"sh600000 10 -1.5", "sz002594 250.0 0", "bj430047 absent absent"}));
+    }
+
+    void parse_answer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("error");  // empty: the entries arrive
+
+        QTest::newRow("no trade yet: a price of 0 is no price")
+            << 200
+            << R"({"data":{"items":[{"quote":{"symbol":"SZ002594","current":0,"percent":-100.0}},
+                  {"quote":{"symbol":"SH600000","current":0.0,"percent":null}},
+                  {"quote":{"symbol":"SH601318","current":0.01,"percent":0}}]}})"
+            << QStringList{"sz002594 absent absent", "sh600000 absent absent", "sh601318 0.01 0"}
+            << "";
+        QTest::newRow("error_code \"0\" is success")
+            << 200 << R"({"data":{"items":[]},"error_code":"0"})" << QStringList{} << "";
+        QTest::newRow("error_code as text")
+            << 200 << R"({"error_code":"400016","error_description":"刷新"})" << QStringList{}
+            << "刷新";
+        QTest::newRow("error_code without description")
+            << 200 << R"({"error_code":400016,"error_description":""})" << QStringList{}
+            << "error_code 400016";
+        QTest::newRow("error_code an array: its type, not its text")
+            << 200 << R"({"error_code":[["x"]]})" << QStringList{} << "error_code array";
+        QTest::newRow("error_code an object")
+            << 200 << R"({"error_code":{"a":1}})" << QStringList{} << "error_code object";
+        QTest::newRow("expired token, HTTP 400: the body")
+            << 400 << expired_400 << QStringList{} << R"("error_code":"400016"})";
+        QTest::newRow("status without body") << 502 << "" << QStringList{} << "HTTP status 502";
+        QTest::newRow("32 levels: an answer") << 200 << "{nested 32 in x}" << QStringList{} << "";
+        QTest::newRow("33 levels: refused")
+            << 200 << "{nested 33 in x}" << QStringList{} << "nested deeper than 32 levels";
+        QTest::newRow("100000 levels in error_code: refused")
+            << 200 << "{nested 100000 in error_code}" << QStringList{}
+            << "nested deeper than 32 levels";
+    }
+    void parse_answer() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, error);
+        const QRegularExpressionMatch levels =
+            QRegularExpression("^{nested (\\d+) in (\\w+)}$").match(body);
+        const std::string text =
+            levels.hasMatch() ? nested(levels.captured(1).toInt(), levels.captured(2).toStdString())
+                              : body.toStdString();
+
+        QStringList texts;
+        const QString thrown =
+            error_of([&] { texts = entry_texts(Snowball::parse_answer(status, text)); });
+        if (error.isEmpty()) {
+            QVERIFY2(thrown.isNull(), qPrintable(thrown));
+            QCOMPARE(texts, entries);
+        } else {
+            QVERIFY2(thrown.contains(error), qPrintable(thrown));
+            QVERIFY(thrown.size() < 1000);
+        }
+    }
+
+    // A slow token page and a slow quote answer never hold the event loop;
+    // the callback comes once, later, with the list.
+    void quotes_arrive_later_and_once() {
+        FakeSnowball fake;
+        const auto slow = [](tw_test::TestServer::Handler handler) {
+            return [handler](const Request& r) {
+                Reply reply = handler(r);
+                reply.delay = std::chrono::milliseconds(600);
+                return reply;
+            };
+        };
+        fake.web.set_handler(slow([](const Request&) {
+            return Reply{200, {{"Set-Cookie", "xq_a_token=slow; path=/"}}, "<html></html>"};
+        }));
+        fake.api.set_handler(slow([](const Request& r) { return quote_reply("ok", r); }));
+
+        GapMeter gaps;
+        int calls = 0;
+        std::optional<QuoteResult> result;
+        fake.client.quote("SZ002594,SH600000", 1, [&](QuoteResult r) {
+            ++calls;
+            result = std::move(r);
+        });
+        QCOMPARE(calls, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, kWaitMs);
+        QVERIFY2(gaps.longest_ms() <= 100, qPrintable(QString::number(gaps.longest_ms())));
+        QVERIFY(fake.web.wait_replies());
+        QCOMPARE(calls, 1);
+        QVERIFY(result->list);
+        QCOMPARE(entry_texts(*result->list),
+                 (QStringList{"sz002594 10.5 1.25", "sh600000 10.5 1.25"}));
+    }
+
+    void a_bad_address_fails_later() {
+        Snowball client("no address", "no address");
+        int calls = 0;
+        std::optional<QuoteResult> result;
+        client.quote("SZ002594", 1, [&](QuoteResult r) {
+            ++calls;
+            result = std::move(r);
+        });
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, kWaitMs);
+        QVERIFY(!result->list);
+        QVERIFY2(q(result->error).contains("not a valid URL"), qPrintable(q(result->error)));
+    }
+
+    void a_destroyed_client_reports_nothing() {
+        FakeSnowball fake;
+        fake.api.set_handler([](const Request& r) {
+            Reply reply = quote_reply("ok", r);
+            reply.delay = std::chrono::milliseconds(200);
+            return reply;
+        });
+        auto client = std::make_unique<Snowball>(fake.web.url(), fake.api.url());
+        int calls = 0;
+        client->quote("SZ002594", 1, [&](QuoteResult) { ++calls; });
+        QTRY_COMPARE_WITH_TIMEOUT(fake.api.requests().size(), std::size_t(1), kWaitMs);
+        client.reset();
+        QVERIFY(fake.api.wait_replies());
+        QTest::qWait(100);  // room for a wrong callback to come
+        QCOMPARE(calls, 0);
     }
 
     void the_token_never_appears_in_an_error_data() {
@@ -262,7 +411,7 @@ private slots:
                 {},
                 nlohmann::json{{"error_code", 1}, {"error_description", "bad " + cookie}}.dump()};
         });
-        const QString error = error_of([&] { fake.client.quote("SZ002594", 1); });
+        const QString error = error_of([&] { fake.quote("SZ002594", 1); });
         QVERIFY(error.startsWith("bad "));
         QVERIFY2(!error.contains("SECRET"), qPrintable(error));
     }

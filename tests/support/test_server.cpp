@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,12 +13,109 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 namespace tw_test {
+
+// A self-signed certificate for 127.0.0.1, made afresh, and the server
+// context that presents it. The certificate also goes to a file for the
+// clients to trust.
+struct Tls {
+    Tls() {
+        // OpenSSL writes to the socket without MSG_NOSIGNAL.
+        std::signal(SIGPIPE, SIG_IGN);
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        context = SSL_CTX_new(TLS_server_method());
+        if (!key || !cert || !context) throw std::runtime_error("OpenSSL could not start");
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX v3;
+        X509V3_set_ctx_nodb(&v3);
+        X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+        const std::pair<int, const char*> extensions[] = {
+            {NID_basic_constraints, "critical,CA:TRUE"},
+            {NID_key_usage, "critical,digitalSignature,keyCertSign"},
+            {NID_subject_alt_name, "IP:127.0.0.1"},
+        };
+        for (const auto& [nid, value] : extensions) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+            X509_add_ext(cert, extension, -1);
+            X509_EXTENSION_free(extension);
+        }
+        if (!X509_sign(cert, key, EVP_sha256()) || SSL_CTX_use_certificate(context, cert) != 1 ||
+            SSL_CTX_use_PrivateKey(context, key) != 1) {
+            throw std::runtime_error("OpenSSL could not make a certificate");
+        }
+        char path[] = "/tmp/tw_test_server_ca_XXXXXX";
+        const int fd = ::mkstemp(path);
+        FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
+        if (!file || !PEM_write_X509(file, cert) || std::fclose(file) != 0) {
+            throw std::runtime_error("cannot write the certificate file");
+        }
+        cert_path = path;
+    }
+    ~Tls() {
+        std::remove(cert_path.c_str());
+        SSL_CTX_free(context);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    Tls(const Tls&) = delete;
+    Tls& operator=(const Tls&) = delete;
+
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    SSL_CTX* context = nullptr;
+    std::string cert_path;
+};
+
+// One accepted connection, in the clear or through TLS.
+class Stream {
+public:
+    Stream(int fd, const Tls* tls) : fd_(fd) {
+        if (!tls) return;
+        ssl_ = SSL_new(tls->context);
+        if (!ssl_ || SSL_set_fd(ssl_, fd) != 1 || SSL_accept(ssl_) != 1) failed_ = true;
+    }
+    ~Stream() { SSL_free(ssl_); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    bool failed() const { return failed_; }
+
+    ssize_t read(char* data, std::size_t size) {
+        if (ssl_) return SSL_read(ssl_, data, static_cast<int>(size));
+        for (;;) {
+            const ssize_t n = ::recv(fd_, data, size, 0);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+    ssize_t write(std::string_view data) {
+        if (ssl_) return SSL_write(ssl_, data.data(), static_cast<int>(data.size()));
+        for (;;) {
+            const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+
+private:
+    int fd_;
+    SSL* ssl_ = nullptr;
+    bool failed_ = false;
+};
+
 namespace {
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -52,10 +152,9 @@ const char* reason(int status) {
     return "Status";
 }
 
-bool send_all(int fd, std::string_view data) {
+bool send_all(Stream& stream, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = stream.write(data);
         if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -63,11 +162,10 @@ bool send_all(int fd, std::string_view data) {
 }
 
 // Reads until `buffer` holds at least `size` bytes; false when the peer left.
-bool fill(int fd, std::string& buffer, std::size_t size) {
+bool fill(Stream& stream, std::string& buffer, std::size_t size) {
     std::array<char, 16384> chunk{};
     while (buffer.size() < size) {
-        const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = stream.read(chunk.data(), chunk.size());
         if (n <= 0) return false;
         buffer.append(chunk.data(), static_cast<std::size_t>(n));
     }
@@ -75,10 +173,10 @@ bool fill(int fd, std::string& buffer, std::size_t size) {
 }
 
 // Reads one request head; false when the peer closed the connection.
-bool read_head(int fd, std::string& buffer, std::string& head) {
+bool read_head(Stream& stream, std::string& buffer, std::string& head) {
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (!fill(fd, buffer, buffer.size() + 1)) return false;
+        if (!fill(stream, buffer, buffer.size() + 1)) return false;
     }
     head = buffer.substr(0, end);
     buffer.erase(0, end + 4);
@@ -123,7 +221,11 @@ std::size_t Request::header_count(std::string_view name) const {
         headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); }));
 }
 
-TestServer::TestServer(Handler handler) : handler_(std::move(handler)) {
+TestServer::TestServer(Handler handler, Scheme scheme) : handler_(std::move(handler)) {
+    if (scheme == Scheme::https) {
+        tls_ = std::make_shared<Tls>();
+        ca_file_ = tls_->cert_path;
+    }
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
     const int on = 1;
@@ -163,7 +265,7 @@ void TestServer::set_handler(Handler handler) {
 }
 
 std::string TestServer::url() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port_);
 }
 
 std::vector<Request> TestServer::requests() const {
@@ -208,14 +310,15 @@ void TestServer::accept_loop() {
 }
 
 void TestServer::serve(int fd, int connection) {
+    Stream stream(fd, tls_.get());
     std::string buffer;
     std::string head;
-    while (read_head(fd, buffer, head)) {
+    while (!stream.failed() && read_head(stream, buffer, head)) {
         Request request = parse_head(head);
         request.connection = connection;
         const auto length = request.header("Content-Length");
         const std::size_t body_size = length ? std::strtoul(length->c_str(), nullptr, 10) : 0;
-        if (!fill(fd, buffer, body_size)) break;
+        if (!fill(stream, buffer, body_size)) break;
         request.body = buffer.substr(0, body_size);
         buffer.erase(0, body_size);
 
@@ -225,7 +328,7 @@ void TestServer::serve(int fd, int connection) {
             slot = {generation_, requests_.size()};
             requests_.push_back(request);
         }
-        if (!answer(fd, slot, request)) break;
+        if (!answer(stream, slot, request)) break;
         const auto connection_header = request.header("Connection");
         if (connection_header && iequals(*connection_header, "close")) break;
     }
@@ -241,7 +344,7 @@ bool TestServer::sleep_unless_stopped(std::chrono::milliseconds duration) {
 }
 
 // Sends the handler's reply; false when the connection is to end.
-bool TestServer::answer(int fd, Slot slot, const Request& request) {
+bool TestServer::answer(Stream& stream, Slot slot, const Request& request) {
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -278,7 +381,7 @@ bool TestServer::answer(int fd, Slot slot, const Request& request) {
         out += "Content-Length: " + std::to_string(body_size) + "\r\n";
     }
     out += "\r\n";
-    bool ok = send_all(fd, out);
+    bool ok = send_all(stream, out);
 
     static const std::string filler(64 * 1024, 'x');
     std::size_t sent = 0;
@@ -290,13 +393,13 @@ bool TestServer::answer(int fd, Slot slot, const Request& request) {
         if (reply.chunked) {
             char size_line[32];
             std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
-            ok = send_all(fd, size_line) && send_all(fd, piece) && send_all(fd, "\r\n");
+            ok = send_all(stream, size_line) && send_all(stream, piece) && send_all(stream, "\r\n");
         } else {
-            ok = send_all(fd, piece);
+            ok = send_all(stream, piece);
         }
         if (ok) sent += piece.size();
     }
-    if (ok && reply.chunked) ok = send_all(fd, "0\r\n\r\n");
+    if (ok && reply.chunked) ok = send_all(stream, "0\r\n\r\n");
     mark_done(slot, sent);
     return ok;
 }

@@ -12,12 +12,16 @@
 //
 // The handler runs on the connection's own thread, one request at a time
 // per connection; it must not block except through Reply::delay or hold.
+//
+// With Scheme::https it speaks TLS with a self-signed certificate for
+// 127.0.0.1 made for this server, which clients trust through ca_file().
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +31,9 @@
 #include <vector>
 
 namespace tw_test {
+
+class Stream;
+struct Tls;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -64,9 +71,10 @@ struct Reply {
 class TestServer {
 public:
     using Handler = std::function<Reply(const Request&)>;
+    enum class Scheme { http, https };
 
     // Without a handler every request gets 404.
-    explicit TestServer(Handler handler = {});
+    explicit TestServer(Handler handler = {}, Scheme scheme = Scheme::http);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -74,7 +82,9 @@ public:
     void set_handler(Handler handler);
 
     std::uint16_t port() const { return port_; }
-    std::string url() const;  // "http://127.0.0.1:PORT"
+    std::string url() const;  // "http://127.0.0.1:PORT", or https
+    // The PEM file of the https server's certificate; empty for http.
+    const std::string& ca_file() const { return ca_file_; }
 
     std::vector<Request> requests() const;
     void clear_requests();
@@ -93,13 +103,15 @@ private:
         unsigned generation = 0;
         std::size_t index = 0;
     };
-    bool answer(int fd, Slot slot, const Request& request);
+    bool answer(Stream& stream, Slot slot, const Request& request);
     void mark_done(Slot slot, std::size_t body_bytes_sent);
     bool sleep_unless_stopped(std::chrono::milliseconds duration);
 
     int listen_fd_ = -1;
     std::uint16_t port_ = 0;
     Handler handler_;
+    std::shared_ptr<Tls> tls_;  // https only
+    std::string ca_file_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -31,7 +31,16 @@ KNOWN = {
     "sh600519": ("贵州茅台", 1500.0), "sz300750": ("宁德时代", 250.0),
     "AU0": ("黄金连续", 560.0), "AG0": ("白银连续", 7600.0), "RB0": ("螺纹钢连续", 3300.0),
     "CU0": ("沪铜连续", 78000.0), "SC0": ("原油连续", 540.0), "M0": ("豆粕连续", 2900.0),
+    "IF0": ("沪深300指数期货连续", 4500.0), "IC0": ("中证500指数期货连续", 6200.0),
+    "T0": ("十年期国债期货连续", 108.5),
 }
+
+# China Financial Futures Exchange contracts: stock index and bond futures.
+CFFEX = re.compile(r"(IF|IH|IC|IM|TS|TF|TL|T)\d+", re.IGNORECASE)
+
+# How the live service answers a batch quote with an expired token.
+EXPIRED = {"error_description": "遇到错误，请刷新页面或者重新登录帐号后再试",
+           "error_uri": "/v5/stock/batch/quote.json", "error_data": None, "error_code": "400016"}
 
 
 def known(code):
@@ -50,6 +59,11 @@ SWITCHES = {
     "no_cookie": (int, "1: the token page sets no xq_a_token cookie"),
     "short_lines": (int, "1: Sina lines carry too few fields"),
     "slow": (float, "wait this many seconds before answering (past 3: the client times out)"),
+    "index_futures": (int, "1: every futures line in the index futures layout "
+                           "(CFFEX codes such as IF0 always are)"),
+    "zero_price": (int, "1: every quote has a price of 0, as before the day's first trade"),
+    "token_uses": (int, "each token answers this many batch requests, then HTTP 400 with "
+                        "the text error_code \"400016\" (0: tokens never expire)"),
 }
 
 
@@ -75,7 +89,7 @@ class State:
     def __init__(self, args):
         self.switches = {name: getattr(args, name) for name in SWITCHES}
         self.tags = args.tags
-        self.tokens = set()
+        self.tokens = {}  # token -> batch requests answered with it
         self.market = Market()
         self.lock = threading.Lock()
 
@@ -87,18 +101,33 @@ class State:
 def stock_line(code, name, previous, current):
     opened = round(previous * 1.001, 2)
     fields = [opened, previous, current, max(opened, current), min(opened, current),
-              round(current - 0.01, 2), current, 1234567, round(current * 1234567, 3)]
-    book = [v for i in range(5) for v in (100 * (i + 1), round(current - 0.01 * (i + 1), 2))]
+              max(0.0, round(current - 0.01, 2)), current, 1234567, round(current * 1234567, 3)]
+    book = [v for i in range(5)
+            for v in (100 * (i + 1), max(0.0, round(current - 0.01 * (i + 1), 2)))]
     book += [v for i in range(5) for v in (100 * (i + 1), round(current + 0.01 * (i + 1), 2))]
     rest = ",".join(f"{v:.3f}" if isinstance(v, float) else str(v) for v in fields + book)
     return f'var hq_str_{code}="{name},{rest},{time.strftime("%Y-%m-%d,%H:%M:%S")},00";'
+
+
+def index_futures_line(name, previous, current):
+    # The open comes first; field 3 is the latest price, 8 the settlement (0
+    # during the session), 10 the limit-down price, 14 the previous settlement.
+    opened = round(previous * 1.001, 1)
+    head = [opened, max(opened, current), min(opened, current), current, 50000,
+            round(current * 50000 * 300, 3), 130000.0, 0.0, 0.0, round(previous * 1.1, 1),
+            round(previous * 0.9, 1), 0.0, 0.0, round(previous * 1.0004, 1), previous, 131000.0,
+            round((opened + current) / 2, 1)]
+    book = [1, 0.0, 0, 0.0, 0, 0.0, 0, 0.0, 0, current, 1, 0.0, 0, 0.0, 0, 0.0, 0, 0.0, 0]
+    tail = [time.strftime("%Y-%m-%d"), time.strftime("%H:%M:%S"), 100, 1] + [""] * 8
+    fields = head + book + tail + [round(current - 0.2, 1)]
+    return ",".join(f"{v:.3f}" if isinstance(v, float) else str(v) for v in fields) + f",{name}"
 
 
 def futures_line(code, name, previous, current):
     # Field 8 is the latest price, field 10 the previous settlement.
     opened = round(previous * 1.001, 2)
     fields = [time.strftime("%H%M%S"), opened, max(opened, current), min(opened, current),
-              "0.00", round(current - 0.5, 2), round(current + 0.5, 2), current,
+              "0.00", max(0.0, round(current - 0.5, 2)), round(current + 0.5, 2), current,
               round((previous + current) / 2, 2), previous, 12, 34, 123456, 7890,
               "沪", name.replace("连续", ""), time.strftime("%Y-%m-%d"), 1]
     rest = ",".join(f"{v:.2f}" if isinstance(v, float) else str(v) for v in fields)
@@ -155,12 +184,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         print(f"switches: {text}", flush=True)
         self.answer(200, text + "\n", "application/json")
 
+    def price(self, code):
+        """(previous, current) of a code; current is 0 before the first trade."""
+        previous, current = self.state.market.tick(code)
+        return previous, 0.0 if self.state.get("zero_price") else current
+
     def token_page(self):
         headers = []
         if not self.state.get("no_cookie"):
             token = secrets.token_hex(20)
             with self.state.lock:
-                self.state.tokens.add(token)
+                self.state.tokens[token] = 0
             headers.append(("Set-Cookie", f"xq_a_token={token}; path=/; HttpOnly"))
         self.answer(200, "<html><body>雪球行情</body></html>", "text/html; charset=utf-8", headers)
 
@@ -168,8 +202,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         params = urllib.parse.parse_qs(query)
         cookie = self.headers.get("Cookie", "")
         token = re.search(r"xq_a_token=([^;]*)", cookie)
+        token = token.group(1) if token else None
+        uses = self.state.get("token_uses")
         with self.state.lock:
-            valid = bool(token) and token.group(1) in self.state.tokens
+            valid = token in self.state.tokens
+            expired = valid and 0 < uses <= self.state.tokens[token]
+            if valid:
+                self.state.tokens[token] += 1
+        if expired:
+            return self.answer(400, json.dumps(EXPIRED, ensure_ascii=False), "application/json")
         code = self.state.get("error_code") or (0 if valid else 400016)
         if code:
             body = {"data": None, "error_code": code,
@@ -177,7 +218,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, json.dumps(body, ensure_ascii=False), "application/json")
         items = []
         for symbol in params.get("symbol", [""])[0].split(","):
-            previous, current = self.state.market.tick(symbol.lower())
+            previous, current = self.price(symbol.lower())
             percent = round((current - previous) / previous * 100, 2)
             items.append({"market": {"status": "交易中"}, "quote": {
                 "symbol": symbol, "name": known(symbol)[0],
@@ -191,9 +232,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for code in urllib.parse.unquote(codes).split(","):
             futures = code.startswith("nf_")
             name = known(code)[0]
-            previous, current = self.state.market.tick(code)
+            previous, current = self.price(code)
             if self.state.get("short_lines"):
                 lines.append(f'var hq_str_{code}="{name},{current}";')
+            elif futures and (self.state.get("index_futures") or CFFEX.fullmatch(code[3:])):
+                lines.append(f'var hq_str_{code}="{index_futures_line(name, previous, current)}";')
             else:
                 make = futures_line if futures else stock_line
                 lines.append(make(code, name, previous, current))
