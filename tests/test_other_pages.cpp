@@ -241,6 +241,72 @@ private slots:
         QVERIFY(!QFileInfo::exists(entry_));
     }
 
+    // Each box stores its choice at once: the session entry and the record
+    // in [setting], or the restore switch.
+    void other_toggles_store_at_once() {
+        UiOtherQWidget page(nullptr);
+        page.checkBox_sys->click();
+        QVERIFY(is_auto_start_enabled(APP_NAME));
+        QCOMPARE(read_user_data(path_)->value_or("setting", "system", ""), QString("True"));
+        page.checkBox_sys->click();
+        QVERIFY(!QFileInfo::exists(entry_));
+        QCOMPARE(read_user_data(path_)->value_or("setting", "system", ""), QString("False"));
+
+        page.checkBox_futures->click();
+        QVERIFY(!page.checkBox_monitor->isEnabled());  // futures alone: no monitor
+        page.checkBox_polling->click();
+        QVERIFY(page.checkBox_monitor->isEnabled());
+        QVERIFY(!page.checkBox_monitor->isChecked());  // enabled, not checked
+        page.checkBox_monitor->click();
+        const auto stored = [&](const char* key) {
+            return read_user_data(path_)->value_or("setting", key, "");
+        };
+        QCOMPARE(stored("polling"), QString("True"));
+        QCOMPARE(stored("futures"), QString("True"));
+        QCOMPARE(stored("monitor"), QString("True"));
+
+        // Without the stock display the monitor goes too.
+        page.checkBox_polling->click();
+        QVERIFY(!page.checkBox_monitor->isChecked());
+        QVERIFY(!page.checkBox_monitor->isEnabled());
+        QCOMPARE(stored("polling"), QString("False"));
+        QCOMPARE(stored("monitor"), QString("False"));
+    }
+
+    // What cannot be stored is told, and the box shows what is stored.
+    void other_refused_changes_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("session entry") << "checkBox_sys"
+                                       << "开机自启未能设置：";
+        QTest::newRow("restore switch") << "checkBox_polling"
+                                        << "设置未能保存：";
+    }
+    void other_refused_changes() {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        // A folder that cannot be made, even by root; a file that cannot be read.
+        QVERIFY(QDir(dir_.filePath("config/autostart")).removeRecursively());
+        write_bytes(dir_.filePath("config/autostart"), "not a folder");
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]
+        file.close();
+        const QByteArray before = read_bytes(path_);
+
+        UiOtherQWidget page(nullptr);
+        auto* target = page.findChild<QCheckBox*>(box);
+        ModalAnswers answers({"确定"});
+        target->click();
+        QCOMPARE(answers.boxes.size(), 1);
+        QVERIFY2(answers.boxes[0].text.startsWith(message), qPrintable(answers.boxes[0].text));
+        QVERIFY(!target->isChecked());
+        QVERIFY(!page.checkBox_monitor->isEnabled());
+        QCOMPARE(read_bytes(path_), before);
+        QVERIFY(QFile::remove(dir_.filePath("config/autostart")));
+        QVERIFY(QDir().mkpath(dir_.filePath("config/autostart")));
+    }
+
     void auto_start_entry_data() {
         const QString exe = QString::fromStdString(get_exe_path());
         QTest::addColumn<QString>("entry");

@@ -22,6 +22,7 @@
 #include "core/snowball.h"
 #include "lib/hotkey.h"
 #include "lib/ini.h"
+#include "lib/process.h"
 #include "ui_tw_ui.h"
 
 class QLabel;
@@ -247,9 +248,12 @@ public:
     bool auto_run_polling();
     bool auto_run_futures();
 
+    // The single-instance rule: of the running copies of this executable
+    // (by its own file name, so a renamed copy finds its own), the one with
+    // the highest process id survives.
+    static void start_run(const QString& name = QString::fromStdString(process::executable_name()));
+
 private:
-    // Single-instance rule: arrives with restore on launch.
-    void start_run() {}
     void tray_icon();
     void switch_data_source(const QString& source);
     // The settings dialog as the ticker builds it, with its current states.

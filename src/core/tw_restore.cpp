@@ -1,5 +1,6 @@
-// Restore on launch: the stock display, the futures display and the price
-// monitor start as the user left them, without opening the settings.
+// Start-up duties: one copy of the program at a time, and restore on launch
+// (the stock display, the futures display and the price monitor start as the
+// user left them, without opening the settings).
 
 #include "core/tw.h"
 #include "core/tw_setting/base/base.h"
@@ -7,6 +8,7 @@
 #include "core/tw_setting/missing_keys.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
+#include "lib/stdout_log.h"
 #include "lib/user_data_defaults.h"
 
 namespace {
@@ -32,6 +34,14 @@ std::optional<SymbolSettings> stored_settings(const Ini& ini, const QString& sec
 }
 
 }  // namespace
+
+void TidewickApp::start_run(const QString& name) {
+    // Ctrl+C in the console while the rule runs ends the program quietly.
+    const process::ExitOnInterrupt interrupt;
+    if (const auto error = process::end_other_copies(name.toStdString())) {
+        print_line("Error ending existing process:" + QString::fromStdString(*error));
+    }
+}
 
 void TidewickApp::init_auto_run() {
     if (!config.has_section("setting")) {
