@@ -1,7 +1,7 @@
 #pragma once
 // A ticker of its own for each test: a fresh user data file in a temporary
-// directory, with some keys set before the ticker reads it, and hotkeys that
-// never reach the system. Every outside
+// directory, with some keys set before the ticker reads it, and hotkeys and a
+// desktop that never reach the system's. Every outside
 // service points at a closed local port unless a test names its own, so no
 // test reaches the network.
 
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/tw.h"
+#include "fake_desktop.h"
 #include "fake_hotkeys.h"
 #include "lib/config.h"
 
@@ -21,7 +22,8 @@ public:
         QString value;
     };
 
-    explicit TickerFixture(const QVector<Setting>& settings = {}) {
+    // Without `build`, no ticker yet: the test builds its own with create().
+    explicit TickerFixture(const QVector<Setting>& settings = {}, bool build = true) {
         set_temp_dir(dir_.filePath("temp"));
         ensure_user_data_file(user_data_path());
         for (const char* key : {"snowball_web", "snowball_api", "sina_hq", "sina_w", "update_gitee",
@@ -30,15 +32,26 @@ public:
         }
         for (const Setting& s : settings)
             save_keys(user_data_path(), s.section, {{s.key, s.value}});
-        ticker_ = TidewickApp::create([this](TidewickApp& t) {
+        if (build) ticker_ = create();
+    }
+
+    // A ticker of the given class on the fixture's file and fakes; `prepare`
+    // runs before its set-up, as TidewickApp::create's does.
+    template <class Ticker = TidewickApp>
+    std::unique_ptr<Ticker> create(const std::function<void(Ticker&)>& prepare = {}) {
+        return TidewickApp::create<Ticker>([this, prepare](Ticker& t) {
             // Hotkeys of the test's own: tests run side by side on one display.
             t.hotkey_backend = [state = hotkeys] { return std::make_unique<FakeHotkeys>(state); };
+            t.desktop = std::make_unique<FakeDesktop>(desktop);
+            if (prepare) prepare(t);
         });
     }
 
     TidewickApp& ticker() { return *ticker_; }
-    const std::shared_ptr<FakeHotkeys::State> hotkeys = std::make_shared<FakeHotkeys::State>();
     QString path() const { return user_data_path(); }
+
+    const std::shared_ptr<FakeHotkeys::State> hotkeys = std::make_shared<FakeHotkeys::State>();
+    const std::shared_ptr<FakeDesktop::State> desktop = std::make_shared<FakeDesktop::State>();
 
 private:
     QTemporaryDir dir_;

@@ -1,0 +1,122 @@
+// The Windows 11 floating ticker with the notification area and the screen
+// of the test's own: which steps run, where it goes, and when it moves.
+
+#include <QMenu>
+#include <QScreen>
+#include <QtTest>
+
+#include "core/tw_win11.h"
+#include "ticker_fixture.h"
+
+namespace {
+
+const QRect kScreen(0, 0, 1920, 1080);
+
+// A ticker 60 x 40 on a 1920 x 1080 screen whose notification area is
+// `sections` wide.
+std::unique_ptr<Win11FloatingTidewickApp> floating(TickerFixture& fixture,
+                                                   std::optional<int> sections = 300) {
+    if (sections) fixture.desktop->sections = window_rect::SectionsWidth{*sections, 48};
+    auto ticker = fixture.create<Win11FloatingTidewickApp>(
+        [](Win11FloatingTidewickApp& t) { t.screen_geometry = [] { return kScreen; }; });
+    ticker->setFixedSize(60, 40);
+    ticker->show();
+    return ticker;
+}
+
+SymbolSettings one_code(const QString& code) {
+    return SymbolSettings{{code}, 2000, 1};
+}
+
+}  // namespace
+
+class TestWin11 : public QObject {
+    Q_OBJECT
+private slots:
+    // The variant's own set-up steps run, not the docked ticker's.
+    void variant_steps_run() {
+        TickerFixture fixture({}, false);
+        const auto ticker = floating(fixture);
+        QCOMPARE(fixture.desktop->taskbar_searches, 0);  // no docking in init_ui
+        QCOMPARE(ticker->sections_width, std::optional<int>(300));
+        QCOMPARE(ticker->screen_rect, kScreen);
+        QCOMPARE(fixture.desktop->click_through, 1);
+        QVERIFY(ticker->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(ticker->testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(ticker->timer_topmost->interval(), 500);
+        QTRY_VERIFY(fixture.desktop->topmost_checks > 0);
+        // The follow timer runs the variant's follow: a wider area moves it.
+        QTRY_COMPARE(ticker->pos(), QPoint(1560, 1043));
+        fixture.desktop->sections->width = 400;
+        QTRY_COMPARE(ticker->pos(), QPoint(1460, 1043));
+        QCOMPARE(ticker->time_set_taskbar->interval(), 200);
+        // init_action added the screen signals.
+        ticker->move(0, 0);
+        emit qApp->screenAdded(QGuiApplication::primaryScreen());
+        QTRY_COMPARE(ticker->pos(), QPoint(1460, 1043));
+    }
+
+    void placement_beside_the_notification_area() {
+        TickerFixture fixture({}, false);
+        const auto ticker = floating(fixture);
+        ticker->move_window();
+        QCOMPARE(ticker->pos(), QPoint(1560, 1043));
+    }
+
+    // Without a notification area it sits where a floating ticker does, and
+    // follows the area once one is found.
+    void without_a_notification_area() {
+        TickerFixture fixture({}, false);
+        const auto ticker = floating(fixture, std::nullopt);
+        ticker->move_window();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(ticker->frameGeometry().bottomRight(), area.bottomRight());
+        fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
+        QTRY_COMPARE(ticker->pos(), QPoint(1560, 1043));
+    }
+
+    // Futures settings move it again a second later (the window may have
+    // grown); stock settings do not.
+    void placed_again_after_futures_only_data() {
+        QTest::addColumn<bool>("futures");
+        QTest::newRow("stocks") << false;
+        QTest::newRow("futures") << true;
+    }
+    void placed_again_after_futures_only() {
+        QFETCH(bool, futures);
+        TickerFixture fixture({}, false);
+        const auto ticker = floating(fixture);
+        QTRY_COMPARE(ticker->pos(), QPoint(1560, 1043));
+        ticker->move(0, 0);
+        QElapsedTimer since;
+        since.start();
+        if (futures) {
+            ticker->set_futures(one_code("AU0"));
+            QTRY_VERIFY_WITH_TIMEOUT(ticker->pos() != QPoint(0, 0), 5000);
+            QVERIFY2(since.elapsed() >= 900, qPrintable(QString::number(since.elapsed())));
+        } else {
+            ticker->set_base(one_code("SZ000001"));
+            QTest::qWait(1500);
+            QCOMPARE(ticker->pos(), QPoint(0, 0));
+        }
+    }
+
+    void stored_data_source_in_effect() {
+        TickerFixture fixture({{"data_source", "source", "SINA2"}}, false);
+        const auto ticker = floating(fixture);
+        QCOMPARE(ticker->data_source, QString("SINA2"));
+        QMenu* sources = ticker->tray->contextMenu()->actions().at(1)->menu();
+        QVERIFY(sources->actions().at(2)->isChecked());
+    }
+
+    void close_stops_the_topmost_timer_first() {
+        TickerFixture fixture({}, false);
+        const auto ticker = floating(fixture);
+        ticker->close();
+        QVERIFY(!ticker->timer_topmost->isActive());
+        QVERIFY(!ticker->time_set_taskbar->isActive());
+    }
+};
+
+QTEST_MAIN(TestWin11)
+#include "test_win11.moc"
