@@ -38,7 +38,8 @@ public:
     // A ticker of the given class on the fixture's file and fakes; `prepare`
     // runs before its set-up, as TidewickApp::create's does.
     template <class Ticker = TidewickApp>
-    std::unique_ptr<Ticker> create(const std::function<void(Ticker&)>& prepare = {}) {
+    std::unique_ptr<Ticker> create(
+        const std::common_type_t<std::function<void(Ticker&)>>& prepare = {}) {
         return TidewickApp::create<Ticker>([this, prepare](Ticker& t) {
             // Hotkeys of the test's own: tests run side by side on one display.
             t.hotkey_backend = [state = hotkeys] { return std::make_unique<FakeHotkeys>(state); };

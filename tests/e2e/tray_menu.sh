@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# On a desktop without a system tray the floating ticker opens the tray's
+# menu on a right click, so the settings stay within reach.
+# Usage: tray_menu.sh <tidewick binary> <close_window binary>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+own_display "$@"
+work=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+
+install_program "$1" tw-tray-menu
+start_program
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+menu_open() { (($(windows) > 1)); }
+
+eval "$(xdotool getwindowgeometry --shell "$ticker")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+wait_for 10 menu_open || fail "no menu on a right click"
+shot tray_menu_without_tray
+xdotool key Escape
+wait_for 10 bash -c "(( \$(xdotool search --onlyvisible --pid $pid | wc -l) == 1 ))" ||
+    fail "the menu did not close"
+
+"$2" "$ticker"
+expect_clean_end
+echo "tray menu ok"
