@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_display "$@"
 work=$(mktemp -d)
-trap 'kill "${pid:-}" "${wm_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${pid:-}" "${wm_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 install_program "$1" tw-hotkeys
 start_window_manager

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_display "$@"
 work=$(mktemp -d)
-trap 'kill "${pid:-}" "${first:-}" "${sim_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${pid:-}" "${first:-}" "${sim_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 python3 "$3" --port 0 >"$work/sim.log" 2>&1 &
 sim_pid=$!
