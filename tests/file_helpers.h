@@ -18,6 +18,14 @@ inline void write_bytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// A second [base], as a hand edit could leave: the program can neither read
+// the file nor write it.
+inline void make_unreadable(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("\r\n[base]\r\nmode = 2\r\n");
+}
+
 inline QByteArray fixture(const char* name) {
     return read_bytes(QString(TW_TEST_DATA_DIR "/") + name);
 }

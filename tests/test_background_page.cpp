@@ -105,10 +105,7 @@ private slots:
     // An unreadable file is not overwritten; the user is told, and the
     // ticker still gets the colour for this run.
     void unsaved_colour_is_reported() {
-        QFile file(fixture_->path());
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]
-        file.close();
+        make_unreadable(fixture_->path());
         const QByteArray before = read_bytes(fixture_->path());
         UiBackgroundColorQWidget page(&hub_);
         QSignalSpy spy(&hub_, &BaseSignal::signal_background_color);

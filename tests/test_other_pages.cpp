@@ -288,10 +288,7 @@ private slots:
         // A folder that cannot be made, even by root; a file that cannot be read.
         QVERIFY(QDir(dir_.filePath("config/autostart")).removeRecursively());
         write_bytes(dir_.filePath("config/autostart"), "not a folder");
-        QFile file(path_);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]
-        file.close();
+        make_unreadable(path_);
         const QByteArray before = read_bytes(path_);
 
         UiOtherQWidget page(nullptr);
@@ -398,10 +395,7 @@ private slots:
 
     // The choice holds for this run; the user learns it was not kept.
     void what_new_reports_an_unsaved_choice() {
-        QFile file(path_);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]: unreadable
-        file.close();
+        make_unreadable(path_);
         const QByteArray before = read_bytes(path_);
         UiWhatNewQWidget page;
         ModalAnswers answers({"确定"});

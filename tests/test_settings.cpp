@@ -187,10 +187,7 @@ private slots:
     // the user is told.
     void data_source_switch_on_an_unreadable_file() {
         TickerFixture fixture;
-        QFile file(fixture.path());
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("\r\n[base]\r\nmode = 2\r\n");  // a second [base]
-        file.close();
+        make_unreadable(fixture.path());
         const QByteArray before = read_bytes(fixture.path());
         TidewickApp& t = fixture.ticker();
         ModalAnswers answers({"确定"});
