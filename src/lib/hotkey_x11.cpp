@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +67,11 @@ private:
     inline static int error_ = Success;  // written on the trapping thread only
     std::lock_guard<std::mutex> lock_;
 };
+
+// How often, and after which pause, a combination held by another client
+// is tried again.
+const int kBusyRetries = 5;
+const std::chrono::milliseconds kBusyPause(40);
 
 const std::pair<Key, KeySym> kKeySyms[] = {{Key::up, XK_Up},
                                            {Key::down, XK_Down},
@@ -255,20 +261,17 @@ private:
             *error = "already taken by another action";
             return false;
         }
-        const Window root = DefaultRootWindow(display_);
-        ErrorTrap trap(display_);
-        grab.for_each_state([&](unsigned modifiers) {
-            XGrabKey(display_, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
-        });
-        const int failure = trap.sync();
+        // A program that has just ended (the single-instance rule ends the
+        // older copy) holds its keys until the server has seen it go.
+        int failure = try_grab(grab);
+        for (int retry = 0; failure == BadAccess && retry < kBusyRetries; ++retry) {
+            std::this_thread::sleep_for(kBusyPause);
+            failure = try_grab(grab);
+        }
         if (failure == Success) {
             grabs_.push_back(std::move(grab));
             return true;
         }
-        // Undo the lock states that were granted; the other program keeps its own.
-        grab.for_each_state(
-            [&](unsigned modifiers) { XUngrabKey(display_, code, modifiers, root); });
-        trap.sync();
         if (failure == BadAccess) {
             *error = "another program holds this combination";
         } else {
@@ -277,6 +280,23 @@ private:
             *error = text;
         }
         return false;
+    }
+
+    // Success, or the X error that refused the grab; then no lock state of
+    // it is left grabbed (the other program keeps its own).
+    int try_grab(const Grab& grab) {
+        const Window root = DefaultRootWindow(display_);
+        ErrorTrap trap(display_);
+        grab.for_each_state([&](unsigned modifiers) {
+            XGrabKey(display_, grab.code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+        });
+        const int failure = trap.sync();
+        if (failure != Success) {
+            grab.for_each_state(
+                [&](unsigned modifiers) { XUngrabKey(display_, grab.code, modifiers, root); });
+            trap.sync();
+        }
+        return failure;
     }
 
     void ungrab_all() {

@@ -23,8 +23,10 @@ std::string executable_name();
 // name is exactly `name`, in ascending order.
 std::vector<Id> find_by_name(const std::string& name);
 
-// Ends the process at once; it gets no chance to clean up. False with
-// *error when it cannot be ended (it has ended already, no rights).
+// Ends the process at once; it gets no chance to clean up. Returns once it
+// has gone (at most a couple of seconds), so what it held, such as its
+// hotkeys, is free. False with *error when it cannot be ended (it has ended
+// already, no rights).
 bool terminate(Id id, std::string* error);
 
 // The single-instance rule: of the copies named `name`, all but the one with

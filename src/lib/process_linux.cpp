@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long, and in which steps, terminate() waits for an ended process.
+const int kEndWaitMs = 2000;
+const int kEndPollMs = 10;
+
 // The file name of the executable behind a /proc/PID/exe link; empty when it
 // cannot be read. A replaced or removed executable still names the copy.
 std::string exe_file_name(const fs::path& link) {
@@ -75,6 +79,17 @@ void on_interrupt(int) {
 struct sigaction g_previous_interrupt;
 int g_interrupt_guards = 0;
 
+// Gone, or a zombie: it has exited and closed what it held.
+bool has_ended(Id id) {
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto end_of_name = line.rfind(')');
+    if (end_of_name == std::string::npos || end_of_name + 2 >= line.size()) return true;
+    const char state = line[end_of_name + 2];
+    return state == 'Z' || state == 'X';
+}
+
 }  // namespace
 
 Id current_id() {
@@ -120,6 +135,10 @@ bool terminate(Id id, std::string* error) {
     if (kill(static_cast<pid_t>(id), SIGKILL) != 0) {
         *error = std::strerror(errno);
         return false;
+    }
+    // The signal takes effect after kill() returns.
+    for (int waited = 0; waited < kEndWaitMs && !has_ended(id); waited += kEndPollMs) {
+        usleep(kEndPollMs * 1000);
     }
     return true;
 }

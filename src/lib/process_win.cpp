@@ -17,6 +17,9 @@ namespace process {
 
 namespace {
 
+// How long terminate() waits for an ended process to be gone.
+const DWORD kEndWaitMs = 2000;
+
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
@@ -107,6 +110,8 @@ bool terminate(Id id, std::string* error) {
     }
     if (!of_current_user(process.get())) return fail(error, id, "it belongs to another user");
     if (!TerminateProcess(process.get(), 1)) return fail(error, id, error_text(GetLastError()));
+    // Termination completes after the call returns.
+    WaitForSingleObject(process.get(), kEndWaitMs);
     return true;
 }
 
