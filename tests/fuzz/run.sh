@@ -22,6 +22,8 @@ seconds=${2:-60}
 # Each target and the folders, under the repository, of its seeds.
 targets=(
     "fuzz_ini tests/data tests/fuzz/corpus/ini"
+    "fuzz_sina tests/fuzz/corpus/sina"
+    "fuzz_snowball tests/fuzz/corpus/snowball"
 )
 
 CXX=clang++ cmake -S "$here/targets" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -233,6 +233,11 @@ private slots:
         QTest::newRow("status other than 200: the body") << "gu_quote_hq"
                                                          << "a" << 403 << "Forbidden"
                                                          << "Forbidden";
+        // An error text ends at its first NUL, in what() and wherever it is printed.
+        QTest::newRow("status other than 200, body starting with a NUL: the status")
+            << "gu_quote_hq"
+            << "a" << 403 << QString(QChar(0)) + "Forbidden"
+            << "HTTP status 403";
         QTest::newRow("unknown code: empty quote") << "gu_quote_hq"
                                                    << "a" << 200 << "var hq_str_a=\"\";\n"
                                                    << "the answer for a has 1 fields, 4 needed";

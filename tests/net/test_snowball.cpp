@@ -293,6 +293,12 @@ private slots:
         QTest::newRow("error_code without description")
             << 200 << R"({"error_code":400016,"error_description":""})" << QStringList{}
             << "error_code 400016";
+        // An error text ends at its first NUL, in what() and wherever it is printed.
+        QTest::newRow("description starting with a NUL: the error_code")
+            << 200 << R"({"error_code":7,"error_description":"\u0000刷新"})" << QStringList{}
+            << "error_code 7";
+        QTest::newRow("status body starting with a NUL: the status")
+            << 503 << QString(QChar(0)) + "<html>" << QStringList{} << "HTTP status 503";
         QTest::newRow("error_code an array: its type, not its text")
             << 200 << R"({"error_code":[["x"]]})" << QStringList{} << "error_code array";
         QTest::newRow("error_code an object")

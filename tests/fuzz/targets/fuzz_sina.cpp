@@ -1,0 +1,61 @@
+// Sina's answer lines. The input is a kind byte ('s' and other odd bytes:
+// stock, 'f' and other even ones: futures), the requested codes up to the
+// first line feed, then the answer body. Every entry is the requested code
+// at its position, with a price that is finite and not 0 and a finite change
+// in whole hundredths, or with neither.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/sina_js.h"
+#include "quote_target.h"
+
+namespace {
+
+constexpr char kTarget[] = "fuzz_sina";
+
+void require(bool ok, const char* what) {
+    if (!ok) quote_fault(kTarget, what);
+}
+
+// A change rounded to two decimals is a whole number of hundredths, within
+// a double's error, as far as a double still tells.
+bool whole_hundredths(double percent) {
+    const double hundredths = percent * 100;
+    return std::fabs(hundredths) > 1e9 || std::fabs(hundredths - std::round(hundredths)) < 1e-4;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const auto kind = data[0] % 2 ? SinaJs::Kind::stock : SinaJs::Kind::futures;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const auto line_end = rest.find('\n');
+    const std::string_view codes = rest.substr(0, line_end);
+    const std::string_view body =
+        line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
+
+    const auto list = run_parser(kTarget, [&] { return SinaJs::parse_lines(body, codes, kind); });
+    if (!list) return 0;
+    std::size_t code_start = 0;
+    for (const QuoteEntry& entry : list->data) {
+        require(code_start <= codes.size(), "more entries than requested codes");
+        const std::string_view code =
+            codes.substr(code_start, codes.find(',', code_start) - code_start);
+        code_start += code.size() + 1;
+        if (entry.symbol != code) {
+            quote_fault(kTarget,
+                        "entry " + entry.symbol + " where " + std::string(code) + " was requested");
+        }
+        require_finite(kTarget, entry);
+        require(entry.current.has_value() == entry.percent.has_value(),
+                "a price without a change, or a change without a price");
+        if (!entry.current) continue;
+        require(entry.current->value != 0, "a price of 0");
+        require(whole_hundredths(entry.percent->value), "a change not in whole hundredths");
+    }
+    return 0;
+}

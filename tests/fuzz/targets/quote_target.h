@@ -1,0 +1,42 @@
+#pragma once
+// What the quote parsers' fuzz targets share: a std::runtime_error is the
+// parser refusing the answer; any other exception, or a result with a
+// number that is not finite, is a fault and ends the run.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "core/quote.h"
+
+[[noreturn]] inline void quote_fault(const char* target, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", target, what.c_str());
+    std::abort();
+}
+
+// The list `parse` returns, or nothing when it refuses.
+template <typename Parse>
+std::optional<QuoteList> run_parser(const char* target, Parse&& parse) {
+    try {
+        return parse();
+    } catch (const std::runtime_error& e) {
+        if (std::string_view(e.what()).empty()) quote_fault(target, "refused without a reason");
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        quote_fault(target, std::string("threw ") + typeid(e).name() + ": " + e.what());
+    }
+}
+
+inline void require_finite(const char* target, const QuoteEntry& entry) {
+    for (const auto& number : {entry.current, entry.percent}) {
+        if (number && !std::isfinite(number->value)) {
+            quote_fault(target, "a number of " + entry.symbol + " is not finite");
+        }
+    }
+}
