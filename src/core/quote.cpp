@@ -77,6 +77,11 @@ std::string encode_codes(const std::string& codes) {
     }
 }
 
+std::string error_text(std::string_view text) {
+    return std::string(text.substr(0, text.find('\0')));
+}
+
 std::string status_error(long status, std::string_view body) {
-    return body.empty() ? "HTTP status " + std::to_string(status) : std::string(body);
+    const std::string text = error_text(body);
+    return text.empty() ? "HTTP status " + std::to_string(status) : text;
 }

@@ -42,6 +42,10 @@ std::string format_number(const QuoteNumber& number);
 // commas kept, so a code cannot add query parameters.
 std::string encode_codes(const std::string& codes);
 
+// A service's text as an error text: up to its first NUL, since error texts
+// travel as C strings (what()) and would end there anyway.
+std::string error_text(std::string_view text);
+
 // The error text of an answer whose status is not 200: its body, or the
-// status when the body is empty.
+// status when the body has no text.
 std::string status_error(long status, std::string_view body);

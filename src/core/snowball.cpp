@@ -207,9 +207,10 @@ QuoteList Snowball::parse_answer(long status, std::string_view body) {
     const nlohmann::json answer = parse_json(body);
     if (const auto failure = error_code_failure(answer)) {
         const auto description = answer.find("error_description");
-        const bool described = description != answer.end() && description->is_string() &&
-                               !description->get_ref<const std::string&>().empty();
-        throw std::runtime_error(described ? description->get<std::string>() : *failure);
+        const std::string text = description != answer.end() && description->is_string()
+                                     ? error_text(description->get_ref<const std::string&>())
+                                     : std::string();
+        throw std::runtime_error(text.empty() ? *failure : text);
     }
     return format_quote(answer);
 }
