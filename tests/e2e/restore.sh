@@ -58,11 +58,12 @@ width=$(xdotool getwindowgeometry "$ticker" | sed -n 's/.*Geometry: \([0-9]*\)x.
 sleep 3  # a few display steps
 shot restore_both_columns
 
-# A second start: the newer copy ends the older one.
+# A second start: the newer copy ends the older one (which is then no job
+# of this script's to report).
+disown "$first"
 start_program
 copies() { pgrep -x tw-restore | sort -n | tr '\n' ' '; }
 wait_for 20 bash -c "! kill -0 $first 2>/dev/null" || fail "the first copy still runs"
-wait "$first" 2>/dev/null || true
 [[ "$(copies)" == "$pid " ]] || fail "copies running: $(copies), expected $pid"
 ((pid > first)) || fail "the survivor $pid is not the newer copy (first $first)"
 
