@@ -66,8 +66,8 @@ public:
     static QString style_for_background(const QColor& color);
 
     void init_attribute();
-    // The virtual steps are those a floating variant of the ticker places
-    // differently; C++ runs the base versions while the base constructs.
+    // The virtual steps are those the Windows 11 variant replaces; create()
+    // sees to it that its versions run.
     virtual void init_ui();
     void set_taskbar();
     virtual void move_window();
@@ -117,6 +117,22 @@ public:
     void auto_run_monitor();
     // A stored threshold: absent when empty or not a number.
     static std::optional<double> data_check(const QString& text);
+
+    // Global hotkeys. Their callbacks come on the hotkey thread and only
+    // emit; the action runs on the GUI thread.
+    void keypress_callback(int v);
+
+    // Restore on launch: the displays and the monitor the user chose on the
+    // other page start by themselves. Each market's restore is false when
+    // its stored codes were refused.
+    void init_auto_run();
+    bool auto_run_polling();
+    bool auto_run_futures();
+
+    // The single-instance rule: of the running copies of this executable
+    // (by its own file name, so a renamed copy finds its own), the one with
+    // the highest process id survives.
+    static void start_run(const QString& name = QString::fromStdString(process::executable_name()));
 
     // Width the ticker takes: one column, or two once both markets show.
     int ticker_width() const;
@@ -236,22 +252,6 @@ public:
 
     // The trading-hours gates read this clock; tests set it.
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
-
-    // Global hotkeys. Their callbacks come on the hotkey thread and only
-    // emit; the action runs on the GUI thread.
-    void keypress_callback(int v);
-
-    // Restore on launch: the displays and the monitor the user chose on the
-    // other page start by themselves. Each market's restore is false when
-    // its stored codes were refused.
-    void init_auto_run();
-    bool auto_run_polling();
-    bool auto_run_futures();
-
-    // The single-instance rule: of the running copies of this executable
-    // (by its own file name, so a renamed copy finds its own), the one with
-    // the highest process id survives.
-    static void start_run(const QString& name = QString::fromStdString(process::executable_name()));
 
 private:
     void tray_icon();
