@@ -18,6 +18,22 @@
 //
 // --detail adds every mapped file whose resident memory differs between
 // the processes. Exits with 1 when a ratio is over budget.
+//
+// Where it goes, offscreen on Debian 12 (Qt 5.15.8, libcurl 7.88.1 on
+// OpenSSL 3.0), RSS in KiB: bare 23000, ticker 33700 (1.46), ticker+TLS
+// 37300 (1.62). Of the ticker's 10700 more:
+// - 7750 libraries that libcurl loads: libcrypto 3150 (OpenSSL is set up by
+//   curl_global_init and again by libssh2's), GnuTLS with p11-kit, nettle
+//   and gmp 2100 (for librtmp and libldap), Kerberos 600, libcurl 650,
+//   libssl 300, LDAP 280, IDN and PSL 280, libssh2 200, nghttp2 and librtmp
+//   200. Requests use none of them but OpenSSL, zlib, brotli and zstd.
+// - 720 the program file, nearly all of it; 420 image format plugins with
+//   QtSvg and libjpeg, loaded to ask each whether it reads the menu's PNGs;
+//   1370 more pages of Qt, libstdc++, libc and libpng; 440 heap.
+// TLS adds 1300 of libcrypto and libssl and about 1000 of heap per session:
+// each libcurl multi handle keeps its own parsed CA bundle. libcurl's GnuTLS
+// flavour: ticker 500 less but ticker+TLS 4700 more (GnuTLS parses the
+// bundle for every connection), and libcrypto stays, through libssh2.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +63,7 @@ struct Process {
     QString program;
     QStringList args;
     std::map<QString, Resident> mappings;
+    long malloc_in_use_kib = 0;
 
     Resident total() const {
         Resident sum;
@@ -68,8 +85,11 @@ bool measure(Process& process, int settle_seconds) {
            waited.elapsed() < (settle_seconds + 60) * 1000) {
         child.waitForReadyRead(1000);
         while (child.canReadLine()) {
-            const QByteArray line = child.readLine();
-            if (line == "settled\n") process.mappings = resident_by_mapping(child.processId());
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("settled ")) {
+                process.mappings = resident_by_mapping(child.processId());
+                process.malloc_in_use_kib = line.mid(8).toLong();
+            }
         }
     }
     child.closeWriteChannel();
@@ -118,6 +138,9 @@ void print_groups(const std::vector<Process>& processes) {
         }
         std::printf("\n");
     }
+    std::printf("  %-36s", "malloc in use (not all resident)");
+    for (const Process& p : processes) std::printf("%12ld", p.malloc_in_use_kib);
+    std::printf("\n");
 }
 
 // Every mapped file whose resident memory differs, the largest difference
