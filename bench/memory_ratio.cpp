@@ -11,8 +11,9 @@
 //   holds the system's bundle as well, so the trust store is full size.
 //
 // Prints resident (RSS) and proportional (PSS) memory, where each process's
-// resident memory lies, and the ratios of RSS. A benchmark run by hand,
-// never by ctest:
+// resident memory lies, and the ratios of RSS. PSS splits each shared page
+// among the processes that map it, so it moves with whatever else runs.
+// A benchmark run by hand, never by ctest:
 //
 //     build/bench/bench_memory_ratio [seconds to settle] [--detail]   (default 10)
 //
@@ -41,7 +42,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -190,7 +190,7 @@ tw_test::Reply quote_answer() {
     std::string body;
     for (const char* code : {"sz002594", "sh600519", "sz000001", "sh601318"}) {
         body += std::string("var hq_str_") + code +
-                "=\"名称,290.130,289.840,289.960,290.130,289.960,289.950,289.960,1234567,"
+                "=\"name,290.130,289.840,289.960,290.130,289.960,289.950,289.960,1234567,"
                 "357975047.320,100,289.950,200,289.940,300,289.930,400,289.920,500,289.910,"
                 "100,289.970,200,289.980,300,289.990,400,290.000,500,290.010,2025-01-02,"
                 "15:00:03,00\";\n";
@@ -209,10 +209,16 @@ int main(int argc, char** argv) {
     const bool detail = args.contains("--detail");
     int settle_seconds = 10;
     for (const QString& arg : args) {
-        if (!arg.startsWith("--")) settle_seconds = std::max(1, arg.toInt());
+        if (arg == "--detail") continue;
+        bool number = false;
+        settle_seconds = arg.toInt(&number);
+        if (!number || settle_seconds < 1) {
+            std::fprintf(stderr,
+                         "usage: bench_memory_ratio [seconds to settle, 1 or more] [--detail]\n");
+            return 2;
+        }
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
 
     // Outside the measured processes, so that they carry none of it.
