@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-qmake
+  # libcurl on OpenSSL: on GnuTLS it parses the whole CA bundle again for
+  # every connection, megabytes more once it fetches over HTTPS
+  # (bench/memory_ratio.cpp).
   libcurl4-openssl-dev nlohmann-json3-dev libx11-dev
   doctest-dev libssl-dev zlib1g-dev libbrotli-dev libzstd-dev
   g++-mingw-w64-x86-64-posix wine64 wine
