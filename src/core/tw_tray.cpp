@@ -1,6 +1,7 @@
 // The ticker's tray icon, its menu, and opening the settings dialog.
 
 #include <QActionGroup>
+#include <QImageReader>
 #include <QMenu>
 
 #include "core/message_box.h"
@@ -11,9 +12,13 @@
 
 namespace {
 
+// Read as PNG by Qt's own reader: left to guess, Qt would load every image
+// format plugin (about 0.4 MB) to ask whether it reads PNG.
 QIcon menu_icon(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
     QIcon icon;
-    icon.addPixmap(QPixmap(path), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap::fromImage(reader.read()), QIcon::Normal, QIcon::Off);
     return icon;
 }
 
