@@ -6,14 +6,6 @@
 
 #include "ticker_fixture.h"
 
-namespace {
-
-SymbolSettings one_code(const QString& code) {
-    return SymbolSettings{{code}, 2000, 1};
-}
-
-}  // namespace
-
 class TestDock : public QObject {
     Q_OBJECT
 private slots:

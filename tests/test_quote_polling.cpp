@@ -334,21 +334,23 @@ private slots:
                 [&] { longest_gap = std::max(longest_gap, since_tick.restart()); });
         since_tick.start();
         ticking.start(50);
-        t.get_value({"sz000001"});
-        t.get_value_futures({"AU0"});
+        t.symbol = QStringList{"sz000001"};
+        t.symbol_futures = QStringList{"AU0"};
+        t.get_value(t.symbol);
+        t.get_value_futures(t.symbol_futures);
         t.time->start(200);  // ticks while the fetches are out
         t.time_futures->start(200);
         QTest::qWait(1500);
+        QCOMPARE(quote_requests.load(), 2);  // one per market
         QCOMPARE(t.current.size(), std::size_t(1));
         QCOMPARE(t.current[0]->value, 1.0);
         QCOMPARE(t.current_futures[0]->value, 2.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!t.stock_fetch.out && !t.futures_fetch.out, 10000);
-        ticking.stop();
         t.time->stop();
         t.time_futures->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.stock_fetch.out && !t.futures_fetch.out, 10000);
+        ticking.stop();
         QCOMPARE(texts(t.current), QStringList({"11.0"}));
         QCOMPARE(texts(t.current_futures), QStringList({"505.0"}));
-        QCOMPARE(quote_requests.load(), 2);  // one per market
         QVERIFY2(longest_gap <= 100, qPrintable(QString::number(longest_gap)));
     }
 

@@ -24,10 +24,6 @@ std::unique_ptr<Win11FloatingTidewickApp> floating(TickerFixture& fixture,
     return ticker;
 }
 
-SymbolSettings one_code(const QString& code) {
-    return SymbolSettings{{code}, 2000, 1};
-}
-
 }  // namespace
 
 class TestWin11 : public QObject {

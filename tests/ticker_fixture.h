@@ -58,3 +58,8 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<TidewickApp> ticker_;
 };
+
+// Settings of one code, every two seconds, in the first display mode.
+inline SymbolSettings one_code(const QString& code) {
+    return SymbolSettings{{code}, 2000, 1};
+}
