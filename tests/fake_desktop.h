@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "core/desktop.h"
@@ -16,31 +17,45 @@ public:
         taskbar::Rect rebar{0, 0, 800, 40};
         bool docking_works = true;
         int docking_tries = 0;
+        std::optional<taskbar::DockLayout> docked_with;  // the last dock that worked
+        bool strip_squeezed = false;
+        // Windows that died with the shell; the ticker's among them cannot dock.
+        std::set<taskbar::Handle> dead_windows;
         int taskbar_searches = 0;
         std::optional<taskbar::Rect> strip_restored;  // with this rebar
         std::optional<window_rect::SectionsWidth> sections;
         int click_through = 0;
         int topmost_checks = 0;
+        int single_instance_rules = 0;
     };
 
     explicit FakeDesktop(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
     taskbar::Dock find_dock() override {
         ++state_->taskbar_searches;
-        return state_->taskbar ? taskbar::Dock{1, 2, 3} : taskbar::Dock{};
+        return state_->taskbar ? taskbar::Dock{kTaskbar, kTaskbar + 1, kTaskbar + 2}
+                               : taskbar::Dock{};
     }
-    bool is_window(taskbar::Handle) override { return state_->taskbar; }
+    bool is_window(taskbar::Handle window) override {
+        if (state_->dead_windows.count(window)) return false;
+        return window >= kTaskbar ? state_->taskbar : true;
+    }
     std::optional<taskbar::Rect> window_rect(taskbar::Handle) override {
         if (!state_->taskbar) return std::nullopt;
         return state_->rebar;
     }
-    bool dock_ticker(const taskbar::Dock&, taskbar::Handle, const taskbar::DockLayout&) override {
+    bool dock_ticker(const taskbar::Dock&, taskbar::Handle ticker,
+                     const taskbar::DockLayout& layout) override {
         ++state_->docking_tries;
-        return state_->docking_works;
+        if (!state_->docking_works || !is_window(ticker)) return false;
+        state_->docked_with = layout;
+        state_->strip_squeezed = true;
+        return true;
     }
     void undock(taskbar::Handle) override {}
     bool restore_strip(const taskbar::Dock&, const taskbar::Rect& rebar) override {
         state_->strip_restored = rebar;
+        state_->strip_squeezed = false;
         return true;
     }
     std::optional<window_rect::SectionsWidth> sections_width() override { return state_->sections; }
@@ -52,7 +67,10 @@ public:
         ++state_->topmost_checks;
         return false;
     }
+    void end_other_copies() override { ++state_->single_instance_rules; }
 
 private:
+    // Far above the small numbers the offscreen platform gives its windows.
+    static constexpr taskbar::Handle kTaskbar = 1u << 30;
     std::shared_ptr<State> state_;
 };

@@ -10,23 +10,73 @@ class TestDock : public QObject {
     Q_OBJECT
 private slots:
     // Qt's geometry is the docked one, also after show() and after the
-    // second pair of lines came.
+    // second pair of lines came. The rebar counts physical pixels: at any
+    // scale the ticker keeps 55 (110) of Qt's pixels, so its text keeps the
+    // room it has at 100 %.
     void docked_geometry() {
         TickerFixture fixture({}, false);
         fixture.desktop->taskbar = true;
-        fixture.desktop->rebar = {100, 1040, 900, 1080};  // 800 x 40
+        fixture.desktop->rebar = {100, 1040, 1300, 1100};  // 1200 x 60
         const auto ticker = fixture.create();
         QVERIFY(ticker->docked());
         ticker->show();
-        QCOMPARE(ticker->geometry(), QRect(745, -6, 55, 40));
+        const qreal scale = ticker->devicePixelRatioF();
+        const auto expect = [&](int width, int rebar_height) {
+            const int share = qRound(width * scale);
+            QCOMPARE(fixture.desktop->docked_with->strip.width, 1200 - share);
+            QCOMPARE(ticker->geometry(), QRect(qRound((1200 - share) / scale), qRound(-6 / scale),
+                                               width, qRound(rebar_height / scale)));
+        };
+        expect(55, 60);
         ticker->set_base(one_code("SZ000001"));
         ticker->set_futures(one_code("AU0"));
         QTest::qWait(50);  // the new lines are laid out
-        QCOMPARE(ticker->geometry(), QRect(690, -6, 110, 40));
+        expect(110, 60);
 
         // A taller taskbar: followed on the next tick.
-        fixture.desktop->rebar = {100, 1020, 900, 1080};
-        QTRY_COMPARE(ticker->geometry(), QRect(690, -6, 110, 60));
+        fixture.desktop->rebar = {100, 1010, 1300, 1100};
+        QTRY_COMPARE(ticker->height(), qRound(90 / scale));
+        expect(110, 90);
+    }
+
+    // The shell restarts: its death took the docked window with it. The
+    // ticker gets a window anew, floats, and docks into the new rebar at
+    // once, squeezing the new strip once.
+    void shell_restart_docks_a_new_window() {
+        TickerFixture fixture({}, false);
+        fixture.desktop->taskbar = true;
+        const auto ticker = fixture.create();
+        ticker->show();
+        const WId old_window = ticker->winId();
+        fixture.desktop->taskbar = false;
+        fixture.desktop->dead_windows.insert(old_window);
+        ticker->get_taskbar_size();
+        QVERIFY(!ticker->docked());
+        QVERIFY(ticker->winId() != old_window);
+        QVERIFY(ticker->isVisible());
+
+        fixture.desktop->taskbar = true;
+        for (int tick = 0; tick < 20; ++tick) ticker->get_taskbar_size();
+        QVERIFY(ticker->docked());
+        QCOMPARE(fixture.desktop->docking_tries, 2);
+        QVERIFY(ticker->isVisible());
+    }
+
+    // A dock that stops working gives the task buttons their room back at
+    // once, and a ticker that floats when it closes leaves none squeezed.
+    void floating_leaves_no_strip_squeezed() {
+        TickerFixture fixture({}, false);
+        fixture.desktop->taskbar = true;
+        const auto ticker = fixture.create();
+        ticker->show();
+        QVERIFY(fixture.desktop->strip_squeezed);
+        fixture.desktop->docking_works = false;
+        fixture.desktop->rebar.top -= 20;  // the next tick docks anew, and fails
+        ticker->get_taskbar_size();
+        QVERIFY(!ticker->docked());
+        QVERIFY(!fixture.desktop->strip_squeezed);
+        ticker->close();
+        QVERIFY(!fixture.desktop->strip_squeezed);
     }
 
     // Windows there, docking refused: the ticker floats and tries again

@@ -11,17 +11,26 @@
 namespace {
 
 const QRect kScreen(0, 0, 1920, 1080);
+QRect screen = kScreen;  // what the test's primary screen is now
 
 // A ticker 60 x 40 on a 1920 x 1080 screen whose notification area is
-// `sections` wide.
+// `sections` physical pixels wide.
 std::unique_ptr<Win11FloatingTidewickApp> floating(TickerFixture& fixture,
                                                    std::optional<int> sections = 300) {
+    screen = kScreen;
     if (sections) fixture.desktop->sections = window_rect::SectionsWidth{*sections, 48};
     auto ticker = fixture.create<Win11FloatingTidewickApp>(
-        [](Win11FloatingTidewickApp& t) { t.screen_geometry = [] { return kScreen; }; });
+        [](Win11FloatingTidewickApp& t) { t.screen_geometry = [] { return screen; }; });
     ticker->setFixedSize(60, 40);
     ticker->show();
     return ticker;
+}
+
+// Where a 60 x 40 ticker belongs: its right edge on the notification area's
+// left edge, whatever the scale.
+QPoint beside(int sections, const QRect& on = kScreen) {
+    const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return {on.right() + 1 - qRound(sections / scale) - 60, on.bottom() + 1 - 40 + 3};
 }
 
 }  // namespace
@@ -42,21 +51,33 @@ private slots:
         QCOMPARE(ticker->timer_topmost->interval(), 500);
         QTRY_VERIFY(fixture.desktop->topmost_checks > 0);
         // The follow timer runs the variant's follow: a wider area moves it.
-        QTRY_COMPARE(ticker->pos(), QPoint(1560, 1043));
+        QTRY_COMPARE(ticker->pos(), beside(300));
         fixture.desktop->sections->width = 400;
-        QTRY_COMPARE(ticker->pos(), QPoint(1460, 1043));
+        QTRY_COMPARE(ticker->pos(), beside(400));
         QCOMPARE(ticker->time_set_taskbar->interval(), 200);
         // init_action added the screen signals.
         ticker->move(0, 0);
         emit qApp->screenAdded(QGuiApplication::primaryScreen());
-        QTRY_COMPARE(ticker->pos(), QPoint(1460, 1043));
+        QTRY_COMPARE(ticker->pos(), beside(400));
     }
 
     void placement_beside_the_notification_area() {
         TickerFixture fixture({}, false);
         const auto ticker = floating(fixture);
         ticker->move_window();
-        QCOMPARE(ticker->pos(), QPoint(1560, 1043));
+        QCOMPARE(ticker->pos(), beside(300));
+    }
+
+    // A new resolution or another primary screen: placed again on the next
+    // tick, on the screen as it is now.
+    void follows_the_screen() {
+        TickerFixture fixture({}, false);
+        const auto ticker = floating(fixture);
+        QTRY_COMPARE(ticker->pos(), beside(300));
+        screen = QRect(0, 0, 1280, 720);
+        QTRY_COMPARE(ticker->pos(), beside(300, screen));
+        screen = QRect(1280, 0, 2560, 1440);
+        QTRY_COMPARE(ticker->pos(), beside(300, screen));
     }
 
     // Without a notification area it sits where a floating ticker does, and
@@ -68,7 +89,7 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(ticker->frameGeometry().bottomRight(), area.bottomRight());
         fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
-        QTRY_COMPARE(ticker->pos(), QPoint(1560, 1043));
+        QTRY_COMPARE(ticker->pos(), beside(300));
     }
 
     // Futures settings move it again a second later (the window may have
@@ -82,7 +103,7 @@ private slots:
         QFETCH(bool, futures);
         TickerFixture fixture({}, false);
         const auto ticker = floating(fixture);
-        QTRY_COMPARE(ticker->pos(), QPoint(1560, 1043));
+        QTRY_COMPARE(ticker->pos(), beside(300));
         ticker->move(0, 0);
         QElapsedTimer since;
         since.start();

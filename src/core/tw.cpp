@@ -42,7 +42,7 @@ TidewickApp::TidewickApp() {
 void TidewickApp::set_up() {
     setWindowFlags(Qt::FramelessWindowHint);
     init_attribute();
-    start_run();
+    desktop->end_other_copies();
     init_ui();
 
     timer(5000);
@@ -148,21 +148,38 @@ void TidewickApp::move_window() {
         setGeometry(g.x, g.y, g.width, g.height);
         return;
     }
-    const taskbar::DockLayout layout = taskbar::dock_layout(b, ticker_width());
-    if (!desktop->dock_ticker({m_h_taskbar, m_h_bar, m_h_min}, winId(), layout)) {
+    // The rebar counts in physical pixels, Qt in device-independent ones:
+    // the ticker's share grows with the scale so its text keeps its room.
+    const qreal ratio = devicePixelRatioF();
+    const taskbar::Dock dock{m_h_taskbar, m_h_bar, m_h_min};
+    const taskbar::DockLayout layout = taskbar::dock_layout(b, qRound(ticker_width() * ratio));
+    if (!desktop->dock_ticker(dock, winId(), layout)) {
         // Tried again later, not on every tick: each try re-creates the window.
         dock_failed.start();
         float_window();
         return;
     }
+    squeezed_strip.emplace(dock, b);
     // Qt keeps its own size for the window too; held at the docked one it
     // no longer resizes the window to its layout on show() or when the
-    // second pair of lines comes. Qt counts in device-independent pixels.
-    const qreal ratio = devicePixelRatioF();
+    // second pair of lines comes.
     const QRect docked(qRound(layout.ticker.x / ratio), qRound(layout.ticker.y / ratio),
                        qRound(layout.ticker.width / ratio), qRound(layout.ticker.height / ratio));
     setFixedSize(docked.size());
     setGeometry(docked);
+}
+
+void TidewickApp::give_strip_back() {
+    if (!squeezed_strip) return;
+    desktop->restore_strip(squeezed_strip->first, squeezed_strip->second);
+    squeezed_strip.reset();
+}
+
+void TidewickApp::renew_native_window() {
+    const bool shown = isVisible();
+    QWidget::destroy();
+    QWidget::create();
+    if (shown) show();
 }
 
 // Floating, nothing limits the height, so the lines get the room their
@@ -182,6 +199,8 @@ taskbar::Geometry TidewickApp::floating_geometry() {
 void TidewickApp::float_window() {
     const bool was_docked = docked();
     m_h_taskbar = m_h_bar = m_h_min = 0;
+    give_strip_back();
+    if (!desktop->is_window(winId())) renew_native_window();
     const bool shown = isVisible();
     if (was_docked) desktop->undock(winId());
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
@@ -205,6 +224,7 @@ void TidewickApp::get_taskbar_size() {
     if (!docked()) {
         const bool may_try = !dock_failed.isValid() || dock_failed.elapsed() >= kDockRetryMs;
         if (may_try && desktop->find_dock().complete()) {
+            if (!desktop->is_window(winId())) renew_native_window();
             const bool shown = isVisible();
             setWindowFlags(Qt::FramelessWindowHint);
             if (shown) show();
@@ -216,7 +236,7 @@ void TidewickApp::get_taskbar_size() {
         return;
     }
     const auto rect = desktop->window_rect(m_h_bar);
-    if (!rect || !desktop->is_window(m_h_min)) {
+    if (!rect || !desktop->is_window(m_h_min) || !desktop->is_window(winId())) {
         float_window();
         return;
     }
@@ -281,7 +301,7 @@ void TidewickApp::closeEvent(QCloseEvent* event) {
             timer->stop();
         }
         // The task buttons get back the room the ticker took.
-        if (docked()) desktop->restore_strip({m_h_taskbar, m_h_bar, m_h_min}, b);
+        give_strip_back();
         print_line("Close End");
     } catch (const std::exception& e) {
         print_line(QString("Close Error: ") + e.what());

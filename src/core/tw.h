@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/desktop.h"
@@ -121,6 +122,9 @@ public:
     // Global hotkeys. Their callbacks come on the hotkey thread and only
     // emit; the action runs on the GUI thread.
     void keypress_callback(int v);
+    // While the shortcut key page records keys the hotkeys are let go; after,
+    // those of the file are registered again, without a box.
+    void lend_hotkeys(bool recording);
 
     // Restore on launch: the displays and the monitor the user chose on the
     // other page start by themselves. Each market's restore is false when
@@ -255,6 +259,8 @@ public:
 
 private:
     void tray_icon();
+    // One registration pass; `tell` shows the box of refused combinations.
+    void register_shortcut_keys(bool tell);
     void switch_data_source(const QString& source);
     // The settings dialog as the ticker builds it, with its current states.
     void create_setting();
@@ -281,7 +287,14 @@ private:
 
     void float_window();
     taskbar::Geometry floating_geometry();
+    // The shell's windows died and took the docked window with them: Qt
+    // keeps the dead handle, so the ticker gets a native window anew.
+    void renew_native_window();
+    // Gives the task buttons their room back if a dock took it.
+    void give_strip_back();
     int floating_width = 0;
     QElapsedTimer dock_failed;  // since the last failed try to dock
+    // The strip a dock squeezed and the rebar it lay in, until given back.
+    std::optional<std::pair<taskbar::Dock, taskbar::Rect>> squeezed_strip;
     void apply_background(const QColor& color);
 };

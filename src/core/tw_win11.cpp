@@ -4,7 +4,7 @@
 #include <QScreen>
 
 Win11FloatingTidewickApp::Win11FloatingTidewickApp()
-    : screen_geometry([] { return QGuiApplication::screens().at(0)->geometry(); }) {}
+    : screen_geometry([] { return QGuiApplication::primaryScreen()->geometry(); }) {}
 
 Win11FloatingTidewickApp::~Win11FloatingTidewickApp() = default;
 
@@ -29,20 +29,26 @@ void Win11FloatingTidewickApp::init_ui() {
 // the screen's. Without the notification area (the shell restarts) it sits
 // at the bottom right of the free area, as a floating ticker does.
 void Win11FloatingTidewickApp::move_window() {
+    screen_rect = screen_geometry();
     if (!sections_width) {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         move(area.right() + 1 - width(), area.bottom() + 1 - height());
         return;
     }
-    move(screen_rect.width() - *sections_width - width(), screen_rect.height() - height() + 3);
+    // The probe counts physical pixels, Qt device-independent ones.
+    const int sections = qRound(*sections_width / devicePixelRatioF());
+    move(screen_rect.x() + screen_rect.width() - sections - width(),
+         screen_rect.y() + screen_rect.height() - height() + 3);
 }
 
+// A wider notification area, or a screen of another size (a new resolution,
+// another primary screen), places it again within one tick.
 void Win11FloatingTidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
     const auto probe = desktop->sections_width();
-    if (!probe || probe->width == sections_width) return;
-    sections_width = probe->width;
-    move_window();
+    const bool area_moved = probe && probe->width != sections_width;
+    if (area_moved) sections_width = probe->width;
+    if (area_moved || screen_geometry() != screen_rect) move_window();
 }
 
 void Win11FloatingTidewickApp::init_action() {

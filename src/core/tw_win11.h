@@ -30,9 +30,9 @@ public:
 
     // The notification area's width; absent while the probe finds none.
     std::optional<int> sections_width;
-    QRect screen_rect;  // screen 0 as it was at start-up
+    QRect screen_rect;  // the primary screen when the window was last placed
     std::unique_ptr<QTimer> timer_topmost;
-    // Screen 0's geometry; tests set it.
+    // The primary screen's geometry; tests set it.
     std::function<QRect()> screen_geometry;
 
 protected:

@@ -49,8 +49,9 @@ struct DockLayout {
 };
 DockLayout dock_layout(const Rect& rebar, int ticker_width);
 
-// Moves the strip, moves the ticker and makes it the rebar's child, in that
-// order. Returns false when one of the calls failed.
+// Makes the ticker the rebar's child, then moves it and the strip. Returns
+// false, with the strip untouched and the ticker top-level, when one of the
+// calls failed.
 bool dock_ticker(const Dock& dock, Handle ticker, const DockLayout& layout);
 
 // Makes the ticker a top-level window again (the rebar it lived in is gone).

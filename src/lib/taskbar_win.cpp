@@ -52,12 +52,14 @@ std::optional<Rect> window_rect(Handle window) {
 }
 
 bool dock_ticker(const Dock& dock, Handle ticker, const DockLayout& layout) {
-    const bool strip_moved = move(dock.strip, layout.strip);
-    // Moved while still top-level, the ticker keeps these coordinates as its
-    // place in the rebar's client area once re-parented.
-    const bool ticker_moved = move(ticker, layout.ticker);
-    const bool parented = SetParent(hwnd(ticker), hwnd(dock.rebar)) != nullptr;
-    return strip_moved && ticker_moved && parented;
+    // Parented first: a ticker that cannot join the rebar (its window died
+    // with the old shell) leaves the task buttons as they are.
+    if (!SetParent(hwnd(ticker), hwnd(dock.rebar))) return false;
+    if (!move(ticker, layout.ticker) || !move(dock.strip, layout.strip)) {
+        undock(ticker);
+        return false;
+    }
+    return true;
 }
 
 void undock(Handle ticker) {

@@ -166,6 +166,18 @@ TEST_CASE("without the taskbar nothing is found and the ticker floats") {
     CHECK(IsWindow(ticker.window));
 }
 
+// The shell that owned the ticker's old parent died and took the ticker's
+// window with it: docking that dead window must leave the new strip alone.
+TEST_CASE("a ticker that cannot join the rebar leaves the strip as it was") {
+    const FakeTaskbar bar;
+    HWND dead = create(L"TickerUnderTest", WS_POPUP, {0, 0, 55, 40}, nullptr);
+    REQUIRE(DestroyWindow(dead));
+    const auto rebar = taskbar::window_rect(handle(bar.rebar));
+    REQUIRE(rebar);
+    CHECK_FALSE(taskbar::dock_ticker(bar.dock(), handle(dead), taskbar::dock_layout(*rebar, 55)));
+    CHECK(placement(bar.strip) == Geometry{0, 0, 800, 40});
+}
+
 TEST_CASE("restore_strip gives the task strip the rebar's whole width again") {
     const FakeTaskbar bar;
     const Ticker ticker;
