@@ -10,12 +10,17 @@
 //    stock and futures ticks wait for services that stall: the token page
 //    answers after 2.5 s and the quote request never (four requests, 11 s
 //    in all), Sina after 3 s, past the client's limit. Budget: 50 ms.
+// 3. GUI-thread CPU time of one fetch whose answer is hostile and of the
+//    largest size the client takes (1 MiB): nothing but line feeds, one line
+//    of nothing but commas, and a Snowball answer of quote items only.
+//    Budget: 20 ms per fetch, mean of the fetches.
 //
 //   cmake --build build --target bench_quote_tick
 //   build/bench/bench_quote_tick [requests per round]      (default 500)
 //
 // Exits with 1 when a figure is over budget.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <numeric>
 #include <stdexcept>
@@ -123,6 +129,68 @@ double longest_stall_ms() {
     return std::max(longest, clock.nsecsElapsed() / 1e6);
 }
 
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A body of exactly the largest size the client takes: `head`, then
+// `filler` over and over, then `tail`.
+std::string largest_body(const std::string& head, const std::string& filler,
+                         const std::string& tail) {
+    const std::size_t size = http::Limits{}.max_body_bytes;
+    std::string body = head;
+    while (body.size() + filler.size() + tail.size() <= size) body += filler;
+    body.append(size - body.size() - tail.size(), ' ');
+    return body + tail;
+}
+
+struct Hostile {
+    const char* name;
+    std::string body;
+    // Starts one fetch through the client that reads such an answer.
+    std::function<void(SinaJs&, Snowball&, QuoteCallback)> fetch;
+};
+
+std::vector<Hostile> hostile_answers() {
+    const auto sina_stocks = [](SinaJs& sina, Snowball&, QuoteCallback done) {
+        sina.gu_quote_hq(codes, 1, std::move(done));
+    };
+    const std::string item = R"({"quote":{"symbol":"SZ002594","current":1,"percent":1}})";
+    return {
+        {"1 MiB of line feeds", largest_body("", "\n", ""), sina_stocks},
+        {"one line of 1 MiB of commas", largest_body("var hq_str_sz002594=\"", ",", "\n"),
+         sina_stocks},
+        {"a Snowball answer of quote items only",
+         largest_body(R"({"data":{"items":[)", item + ",", item + "]}}"),
+         [](SinaJs&, Snowball& snowball, QuoteCallback done) {
+             snowball.quote("SZ002594", 1, std::move(done));
+         }},
+    };
+}
+
+// Mean GUI-thread CPU time of `fetches` fetches of the answer, in ms: the
+// transfer, the parse and the callback, everything the tick's thread does.
+double hostile_answer_ms(const Hostile& hostile, int fetches) {
+    tw_test::TestServer server([&](const tw_test::Request& request) {
+        if (request.path() == "/hq")
+            return tw_test::Reply{200, {{"Set-Cookie", "xq_a_token=t"}}, ""};
+        return tw_test::Reply{200, {}, hostile.body};
+    });
+    SinaJs sina(server.url(), server.url());
+    Snowball snowball(server.url(), server.url());
+    double total = 0;
+    for (int i = 0; i < fetches; ++i) {
+        const double start = thread_cpu_ms();
+        QEventLoop loop;
+        hostile.fetch(sina, snowball, [&](QuoteResult) { loop.quit(); });
+        loop.exec();
+        total += thread_cpu_ms() - start;
+    }
+    return total / fetches;
+}
+
 // One curl run over requests + 1 URLs; the first, which connects, is dropped.
 void time_curl(const tw_test::TestServer& server, int requests, std::vector<double>& seconds) {
     char config_path[] = "/tmp/bench_quote_tick_XXXXXX";
@@ -205,7 +273,15 @@ int main(int argc, char** argv) {
         const double stall = longest_stall_ms();
         std::printf("longest event-loop stall while the services stall: %.1f ms, budget 50: %s\n",
                     stall, stall < 50 ? "ok" : "OVER BUDGET");
-        return ratio <= 1.5 && stall < 50 ? 0 : 1;
+
+        bool hostile_ok = true;
+        for (const Hostile& hostile : hostile_answers()) {
+            const double ms = hostile_answer_ms(hostile, 20);
+            hostile_ok = hostile_ok && ms <= 20;
+            std::printf("GUI-thread time of a fetch answered with %s: %.1f ms, budget 20: %s\n",
+                        hostile.name, ms, ms <= 20 ? "ok" : "OVER BUDGET");
+        }
+        return ratio <= 1.5 && stall < 50 && hostile_ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "bench_quote_tick: " << e.what() << "\n";
         return 2;

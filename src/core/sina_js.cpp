@@ -13,14 +13,18 @@
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
+// The first `most` pieces at most: an answer is cut only as far as it is
+// read, so one of a million separators costs no more than a real one.
+std::vector<std::string_view> split(std::string_view text, char separator,
+                                    std::size_t most = std::string_view::npos) {
     std::vector<std::string_view> pieces;
-    for (std::size_t start = 0;;) {
+    for (std::size_t start = 0; pieces.size() < most;) {
         const auto end = text.find(separator, start);
         pieces.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) return pieces;
+        if (end == std::string_view::npos) break;
         start = end + 1;
     }
+    return pieces;
 }
 
 // The value of a field that is a finite decimal number and nothing else.
@@ -81,6 +85,8 @@ struct Layout {
 constexpr Layout kStock{2, 3};              // previous close, price
 constexpr Layout kCommodityFutures{10, 8};  // previous settlement, latest
 constexpr Layout kIndexFutures{14, 3};      // previous settlement, latest
+// As many fields as the widest layout reads.
+constexpr std::size_t kFieldsRead = kIndexFutures.previous + 1;
 
 // Index futures lines (China Financial Futures Exchange) start with the open
 // price where commodity lines start with the name.
@@ -93,7 +99,7 @@ Layout layout_of(SinaJs::Kind kind, std::string_view first_field) {
 }
 
 QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind kind) {
-    const std::vector<std::string_view> values = split(line, ',');
+    const std::vector<std::string_view> values = split(line, ',', kFieldsRead);
     const Layout layout = layout_of(kind, values[0]);
     const std::size_t needed = std::max(layout.previous, layout.current) + 1;
     if (values.size() < needed) {
@@ -148,13 +154,15 @@ long long SinaJs::rn() {
 }
 
 QuoteList SinaJs::parse_lines(std::string_view body, std::string_view codes, Kind kind) {
-    std::vector<std::string_view> lines = split(body, '\n');
-    lines.pop_back();  // whatever follows the last line feed
     const std::vector<std::string_view> requested = split(codes, ',');
-    if (lines.size() > requested.size()) {
-        throw std::runtime_error("the answer has " + std::to_string(lines.size()) + " lines for " +
+    // Counted before anything is cut: too many lines fail the call at once.
+    const auto line_count = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+    if (line_count > requested.size()) {
+        throw std::runtime_error("the answer has " + std::to_string(line_count) + " lines for " +
                                  std::to_string(requested.size()) + " codes");
     }
+    std::vector<std::string_view> lines = split(body, '\n');
+    lines.pop_back();  // whatever follows the last line feed
     QuoteList list;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         list.data.push_back(read_line(lines[i], requested[i], kind));

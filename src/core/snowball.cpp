@@ -28,9 +28,12 @@ const http::Headers browser_headers = {
      "Chrome/153.0.0.0 Safari/537.36"},
 };
 
-// Real answers nest five levels; a deeper one is not an answer, and would
-// cost a stack frame per level wherever it is walked.
+// Real answers nest five levels and hold a few hundred values. A deeper one
+// is not an answer, and would cost a stack frame per level wherever it is
+// walked; a larger one would cost the GUI thread tens of milliseconds to
+// build before anything could refuse it.
 constexpr int kMaxDepth = 32;
+constexpr int kMaxValues = 10000;
 
 // The answer, or the transfer's failure as an exception.
 const http::Response& response_of(const http::Result& result) {
@@ -40,16 +43,22 @@ const http::Response& response_of(const http::Result& result) {
 
 nlohmann::json parse_json(std::string_view body) {
     using nlohmann::json;
-    const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
-        if (depth >= kMaxDepth && (event == json::parse_event_t::object_start ||
-                                   event == json::parse_event_t::array_start)) {
+    int values = 0;
+    const json::parser_callback_t limit = [&values](int depth, json::parse_event_t event, json&) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (depth >= kMaxDepth && opens) {
             throw std::runtime_error("batch quote answer nested deeper than " +
                                      std::to_string(kMaxDepth) + " levels");
+        }
+        if ((opens || event == json::parse_event_t::value) && ++values > kMaxValues) {
+            throw std::runtime_error("batch quote answer of more than " +
+                                     std::to_string(kMaxValues) + " values");
         }
         return true;
     };
     try {
-        return json::parse(body.begin(), body.end(), limit_depth);
+        return json::parse(body.begin(), body.end(), limit);
     } catch (const json::exception& e) {
         throw std::runtime_error(e.what());
     }

@@ -276,6 +276,15 @@ private slots:
         QTest::newRow("more lines than codes") << "gu_quote_hq"
                                                << "a" << 200 << "x,0,1,2\nx,0,1,2\n"
                                                << "the answer has 2 lines for 1 codes";
+        // Hostile answers of the largest size taken: refused, the whole
+        // answer counted but only as much cut into pieces as is read.
+        QTest::newRow("1 MiB of line feeds")
+            << "gu_quote_hq"
+            << "a" << 200 << QString(1 << 20, '\n') << "the answer has 1048576 lines for 1 codes";
+        QTest::newRow("a line of 1 MiB of commas")
+            << "qh_quote_hq"
+            << "nf_X" << 200 << QString((1 << 20) - 1, ',') + "\n"
+            << "field 10 of the answer for nf_X is not a number: \"\"";
         QTest::newRow("change out of range") << "gu_quote_hq"
                                              << "a" << 200 << "x,0,1e-320,1e300\n"
                                              << "out of range";

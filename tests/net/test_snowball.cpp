@@ -309,6 +309,9 @@ private slots:
         QTest::newRow("32 levels: an answer") << 200 << "{nested 32 in x}" << QStringList{} << "";
         QTest::newRow("33 levels: refused")
             << 200 << "{nested 33 in x}" << QStringList{} << "nested deeper than 32 levels";
+        QTest::newRow("more values than any answer holds: refused")
+            << 200 << "[" + QString("0,").repeated(10000) + "0]" << QStringList{}
+            << "answer of more than 10000 values";
         QTest::newRow("100000 levels in error_code: refused")
             << 200 << "{nested 100000 in error_code}" << QStringList{}
             << "nested deeper than 32 levels";
