@@ -1,7 +1,8 @@
 #pragma once
 // What the ticker asks of the desktop's own windows: the Windows taskbar it
-// docks into, the notification area it floats beside, and the z-order. All
-// of it goes through one object, so a test can stand in a desktop of its own.
+// docks into, the notification area it floats beside, and the z-order; and
+// the other copies of the program running there. All of it goes through one
+// object, so a test can stand in a desktop of its own.
 
 #include <optional>
 
@@ -33,4 +34,9 @@ public:
         return taskbar::set_click_through(window);
     }
     virtual bool keep_topmost(taskbar::Handle window) { return taskbar::keep_topmost(window); }
+
+    // The single-instance rule, which ends other running copies of the
+    // program. Only the program's own desktop (start-up's) runs it, so a
+    // test binary never ends another run of itself.
+    virtual void end_other_copies() {}
 };

@@ -2,6 +2,8 @@
 // (the stock display, the futures display and the price monitor start as the
 // user left them, without opening the settings).
 
+#include <cstdlib>
+
 #include "core/tw.h"
 #include "core/tw_setting/base/base.h"
 #include "core/tw_setting/futures/futures.h"
@@ -38,8 +40,14 @@ std::optional<SymbolSettings> stored_settings(const Ini& ini, const QString& sec
 void TidewickApp::start_run(const QString& name) {
     // Ctrl+C in the console while the rule runs ends the program quietly.
     const process::ExitOnInterrupt interrupt;
-    if (const auto error = process::end_other_copies(name.toStdString())) {
-        print_line("Error ending existing process:" + QString::fromStdString(*error));
+    const process::RuleOutcome outcome = process::end_other_copies(name.toStdString());
+    if (outcome.error) {
+        print_line("Error ending existing process:" + QString::fromStdString(*outcome.error));
+    }
+    if (outcome.newer_copy_runs) {
+        print_line("已有更新的副本在运行，本副本退出");
+        // Nothing is set up yet that would need closing.
+        std::_Exit(0);
     }
 }
 

@@ -350,11 +350,8 @@ void Ini::set(const QString& section, const QString& key, const QString& value) 
 }
 
 std::optional<QByteArray> read_ini_bytes(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + ": " + file.errorString();
-        return std::nullopt;
-    }
+    QFile file;
+    if (!open_regular_file(file, path, error)) return std::nullopt;
     if (file.size() > Ini::kMaxFileSize) {
         *error = path + ": " + too_large("holds", file.size());
         return std::nullopt;

@@ -6,6 +6,7 @@
 // the file unreadable. Sections and keys are indexed, so reading is linear.
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -89,8 +90,14 @@ private:
 std::optional<QString> ini_quote(const QString& value);
 
 // A file's bytes for the reader; one larger than Ini::kMaxFileSize is refused
-// without reading it all.
+// without reading it all, and anything but a regular file unread
+// (open_regular_file).
 std::optional<QByteArray> read_ini_bytes(const QString& path, QString* error);
+
+// Opens `path` for reading when it is a regular file or a symbolic link to
+// one, without ever waiting on it: a FIFO, a device or a folder is refused
+// with *error. One source file per platform.
+bool open_regular_file(QFile& file, const QString& path, QString* error);
 
 // A temporary file renamed over the old one, so that a crash or a full disk
 // never leaves a truncated file. The new file keeps the old one's permission

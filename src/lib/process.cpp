@@ -2,14 +2,15 @@
 
 namespace process {
 
-std::optional<std::string> end_other_copies(const std::string& name) {
-    const std::vector<Id> ids = find_by_name(name);
-    // The last id survives; ending this process itself ends the loop too.
-    for (std::size_t i = 0; i + 1 < ids.size(); ++i) {
+RuleOutcome end_other_copies(const std::string& name) {
+    const std::vector<Copy> copies = find_copies(name);
+    // The last copy survives; this process, when it comes before it, ends.
+    for (std::size_t i = 0; i + 1 < copies.size(); ++i) {
+        if (copies[i].id() == current_id()) return {std::nullopt, true};
         std::string error;
-        if (!terminate(ids[i], &error)) return error;
+        if (!end_copy(copies[i], &error)) return {error, false};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace process

@@ -1,17 +1,25 @@
-// Linux: processes from /proc, ended with SIGKILL.
+// Linux: processes from /proc, held and signalled through pidfds: asked to
+// close with SIGTERM, ended with SIGKILL.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "lib/process.h"
+#include "lib/process_window.h"
 
 namespace process {
 
@@ -19,9 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long, and in which steps, terminate() waits for an ended process.
-const int kEndWaitMs = 2000;
-const int kEndPollMs = 10;
+// The file behind a /proc/PID/exe link, as device and inode; a replaced
+// or removed executable still names the file the process runs.
+std::optional<std::pair<dev_t, ino_t>> exe_file(const std::string& link) {
+    struct stat st {};
+    if (stat(link.c_str(), &st) != 0) return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
 
 // The file name of the executable behind a /proc/PID/exe link; empty when it
 // cannot be read. A replaced or removed executable still names the copy.
@@ -49,6 +61,28 @@ std::optional<uid_t> real_uid(Id id) {
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+int pidfd_open(Id id) {
+    return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(id), 0));
+}
+
+bool pidfd_signal(int pidfd, int signal) {
+    return syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
+}
+
+// Readable once the process has ended (a zombie has): false while it runs
+// after `wait`.
+bool wait_gone(int pidfd, std::chrono::milliseconds wait) {
+    pollfd fd = {pidfd, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        const int ready = poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
 }
 
 std::optional<Id> process_id(const std::string& entry) {
@@ -79,17 +113,6 @@ void on_interrupt(int) {
 struct sigaction g_previous_interrupt;
 int g_interrupt_guards = 0;
 
-// Gone, or a zombie: it has exited and closed what it held.
-bool has_ended(Id id) {
-    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const auto end_of_name = line.rfind(')');
-    if (end_of_name == std::string::npos || end_of_name + 2 >= line.size()) return true;
-    const char state = line[end_of_name + 2];
-    return state == 'Z' || state == 'X';
-}
-
 }  // namespace
 
 Id current_id() {
@@ -100,46 +123,65 @@ std::string executable_name() {
     return exe_file_name("/proc/self/exe");
 }
 
-std::vector<Id> find_by_name(const std::string& name) {
-    std::vector<Id> ids;
+Copy::Copy(Copy&& other) noexcept : id_(other.id_), handle_(other.handle_) {
+    other.handle_ = -1;
+}
+
+Copy& Copy::operator=(Copy&& other) noexcept {
+    std::swap(id_, other.id_);
+    std::swap(handle_, other.handle_);
+    return *this;
+}
+
+Copy::~Copy() {
+    if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+std::vector<Copy> find_copies(const std::string& name) {
+    std::vector<Copy> copies;
     // Processes whose executable cannot be read have no name either.
-    if (name.empty()) return ids;
+    if (name.empty()) return copies;
+    const auto own_file = exe_file("/proc/self/exe");
+    std::optional<std::set<Id>> window_owners;  // asked of the display once, if at all
     std::error_code error;
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
         const auto id = process_id(it->path().filename().string());
+        if (!id || exe_file_name(it->path() / "exe") != name) continue;
+        // Opened before the checks: once they pass while it still runs, they
+        // were about the process the descriptor holds.
+        const int pidfd = pidfd_open(*id);
+        if (pidfd < 0) continue;
+        Copy copy(*id, pidfd);
         // Processes that end during the scan, or that this user may not
         // look at, are not copies to end.
-        if (!id || real_uid(*id) != getuid()) continue;
-        if (exe_file_name(it->path() / "exe") == name) ids.push_back(*id);
+        if (real_uid(*id) != getuid()) continue;
+        bool same_program = own_file && exe_file(it->path() / "exe") == own_file;
+        if (!same_program) {
+            if (!window_owners) window_owners = ticker_window_owners();
+            same_program = window_owners->count(*id) > 0;
+        }
+        if (same_program && !wait_gone(pidfd, std::chrono::milliseconds(0))) {
+            copies.push_back(std::move(copy));
+        }
     }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    std::sort(copies.begin(), copies.end(),
+              [](const Copy& a, const Copy& b) { return a.id() < b.id(); });
+    return copies;
 }
 
-bool terminate(Id id, std::string* error) {
-    // 0 and negative ids name process groups, and -1 every process.
-    if (id <= 0 || static_cast<pid_t>(id) != id) {
-        *error = "invalid process id " + std::to_string(id);
+bool end_copy(const Copy& copy, std::string* error, std::chrono::milliseconds close_wait) {
+    const int pidfd = static_cast<int>(copy.handle());
+    // Asked first: its ticker closes as from its menu and gives back what it holds.
+    if (!pidfd_signal(pidfd, SIGTERM)) {
+        *error = "process " + std::to_string(copy.id()) + ": " + std::strerror(errno);
         return false;
     }
-    const auto uid = real_uid(id);
-    if (!uid) {
-        *error = std::strerror(ESRCH);
+    if (wait_gone(pidfd, close_wait)) return true;
+    if (!pidfd_signal(pidfd, SIGKILL) && errno != ESRCH) {
+        *error = "process " + std::to_string(copy.id()) + ": " + std::strerror(errno);
         return false;
     }
-    // Root could end anything; the rule stays within the user's own copies.
-    if (*uid != getuid()) {
-        *error = "process " + std::to_string(id) + " belongs to another user";
-        return false;
-    }
-    if (kill(static_cast<pid_t>(id), SIGKILL) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    // The signal takes effect after kill() returns.
-    for (int waited = 0; waited < kEndWaitMs && !has_ended(id); waited += kEndPollMs) {
-        usleep(kEndPollMs * 1000);
-    }
+    wait_gone(pidfd, kGoneWait);
     return true;
 }
 

@@ -1,7 +1,32 @@
 #pragma once
-// Diagnostics go to standard output, one UTF-8 line each, flushed at once
+// Diagnostics go to standard output, one UTF-8 line each, written at once
 // so they interleave correctly with anything else the process prints.
+// Standard output never stops the program: a line the output cannot take
+// at once (a pipe nobody drains, a reader gone) is dropped and counted, and
+// the next line that goes through is preceded by how many went missing.
+// Each line is cut to a few hundred characters, saying how many were cut,
+// so a long answer body cannot flood the output.
 
-class QString;
+#include <QString>
+#include <cstddef>
+
+// Characters of a line that are written; the rest is cut.
+constexpr int kMaxLineChars = 300;
 
 void print_line(const QString& text);
+
+// The line as print_line writes it, without its line end: line breaks and
+// other control characters become blanks, and a long text is cut.
+QString printable_line(const QString& text);
+
+// Lines dropped since the program started.
+std::size_t dropped_lines();
+
+// A reader of standard output or standard error that goes away must not
+// end the program (SIGPIPE); called first thing at start-up.
+void ignore_broken_pipes();
+
+// One source file per platform: writes all of `bytes` to standard output if
+// that can be done without waiting, else nothing. False when nothing was
+// written.
+bool write_at_once(const char* bytes, std::size_t size);

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -136,37 +138,76 @@ bool exited_with(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
+using Args = std::vector<std::string>;
+
+// A copy of the probe on its way: ready once it applied the rule and runs,
+// or when it ended itself.
+struct Launch {
+    pid_t pid;
+    std::shared_ptr<Pipe> ready;
+    std::shared_ptr<Pipe> go;  // for "wait": the byte that lets it apply the rule
+    void let_go() {
+        const char byte = 1;
+        REQUIRE(write(go->write_end(), &byte, 1) == 1);
+    }
+    bool wait_ready() { return ready->wait_byte(); }
+};
+
 // The probe program copied into a folder anyone may read, under a name no
 // other process on the machine has, not even the same test in another
-// build folder.
+// build folder. A second folder can hold another file of the same name.
 struct Probe {
-    Probe() {
-        REQUIRE_FALSE(dir.path().empty());
+    explicit Probe(const fs::path& program = TW_COPY_PROBE) { install(dir, program); }
+
+    fs::path install(const TempDir& folder, const fs::path& program) {
+        REQUIRE_FALSE(folder.path().empty());
         const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec;
-        fs::permissions(dir.path(), readable);
-        fs::copy_file(TW_COPY_PROBE, path);
-        fs::permissions(path, readable);
+        fs::permissions(folder.path(), readable);
+        const fs::path copy = folder.path() / name;
+        fs::copy_file(program, copy);
+        fs::permissions(copy, readable);
+        return copy;
     }
 
-    // Starts a copy, as the user "nobody" when `as_nobody`, and waits until
-    // it runs after applying the rule, or has ended itself.
-    pid_t start(Children& children, bool as_nobody) {
-        Pipe ready;
-        const pid_t pid = children.start([&] {
+    // Starts `program` (the probe by default), as the user "nobody" when
+    // `as_nobody`.
+    Launch launch(Children& children, const Args& args = {}, bool as_nobody = false,
+                  const fs::path& program = {}) {
+        Launch started{0, std::make_shared<Pipe>(), std::make_shared<Pipe>()};
+        const fs::path file = program.empty() ? path : program;
+        std::vector<std::string> argv_text = {file.string()};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        started.pid = children.start([&] {
             remap({{input.read_end(), 0},
                    {output.write_end(), 1},
                    {output.write_end(), 2},
-                   {ready.write_end(), 3}});
+                   {started.ready->write_end(), 3},
+                   {started.go->read_end(), 4}});
             if (as_nobody &&
                 (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
                 return;
             }
-            execl(path.c_str(), path.c_str(), nullptr);
+            std::vector<char*> argv;
+            for (auto& arg : argv_text) argv.push_back(&arg[0]);
+            argv.push_back(nullptr);
+            execv(file.c_str(), argv.data());
         });
-        ready.close_write();
-        ready.wait_byte();
-        return pid;
+        started.ready->close_write();
+        return started;
+    }
+
+    // Starts a copy and waits until it runs after applying the rule, or has
+    // ended itself.
+    pid_t start(Children& children, const Args& args = {}, bool as_nobody = false) {
+        Launch started = launch(children, args, as_nobody);
+        started.wait_ready();
+        return started.pid;
+    }
+
+    std::string printed() {
+        output.close_write();
+        return output.read_all();
     }
 
     TempDir dir;
@@ -176,63 +217,138 @@ struct Probe {
     Pipe output;  // what any copy printed
 };
 
+std::vector<process::Id> ids(const std::vector<process::Copy>& copies) {
+    std::vector<process::Id> result;
+    for (const auto& copy : copies) result.push_back(copy.id());
+    return result;
+}
+
 }  // namespace
 
 TEST_CASE("the running program's id and executable name") {
     CHECK(process::current_id() == getpid());
     CHECK(process::executable_name() == "test_process");
-    const auto ids = process::find_by_name("test_process");
-    CHECK(std::find(ids.begin(), ids.end(), process::current_id()) != ids.end());
-    CHECK(std::is_sorted(ids.begin(), ids.end()));
-    CHECK(process::find_by_name("").empty());
+    const auto copies = ids(process::find_copies("test_process"));
+    CHECK(std::find(copies.begin(), copies.end(), process::current_id()) != copies.end());
+    CHECK(std::is_sorted(copies.begin(), copies.end()));
+    CHECK(process::find_copies("").empty());
 }
 
-TEST_CASE("of copies started one after another only the highest id stays, silently") {
+TEST_CASE("of copies started one after another only the highest id stays; the others close") {
     Probe probe;
     Children children;
     std::optional<pid_t> stranger;
     if (getuid() == 0) {
-        stranger = probe.start(children, true);
+        stranger = probe.start(children, {}, true);
         REQUIRE(children.running(*stranger));
     } else {
         MESSAGE("not root: no copy of another user to leave alone");
     }
 
     std::vector<pid_t> alive;
+    int closed = 0;
     for (int copy = 1; copy <= 3; ++copy) {
         CAPTURE(copy);
-        alive.push_back(probe.start(children, false));
+        alive.push_back(probe.start(children));
         const pid_t highest = *std::max_element(alive.begin(), alive.end());
         for (const pid_t pid : alive) {
-            if (pid != highest) CHECK(killed_by(children.wait_end(pid), SIGKILL));
+            if (pid == highest) continue;
+            CHECK(exited_with(children.wait_end(pid), 0));  // through its close path
+            ++closed;
         }
         alive = {highest};
         CHECK(children.running(highest));
-        CHECK(process::find_by_name(probe.name) == std::vector<process::Id>{highest});
     }
-
-    if (stranger) {
-        CHECK(children.running(*stranger));
-        std::string error;
-        CHECK_FALSE(process::terminate(*stranger, &error));
-        CHECK(error.find("another user") != std::string::npos);
-        CHECK(children.running(*stranger));
-    }
+    if (stranger) CHECK(children.running(*stranger));
 
     probe.input.close_write();
     CHECK(exited_with(children.wait_end(alive.front()), 0));
     if (stranger) CHECK(exited_with(children.wait_end(*stranger), 0));
-    probe.output.close_write();
-    CHECK(probe.output.read_all() == "");
+    std::string expected;
+    for (int i = 0; i < closed; ++i) expected += "Close End\n";
+    CHECK(probe.printed() == expected);
 }
 
-TEST_CASE("terminate refuses an id that names no process") {
-    std::ifstream limit("/proc/sys/kernel/pid_max");
-    process::Id pid_max = 0;
-    REQUIRE(static_cast<bool>(limit >> pid_max));  // ids stay below it
+TEST_CASE("a copy that does not close is ended by force, and only after the wait") {
+    Probe probe;
+    Children children;
+    const pid_t stubborn = probe.start(children, {"stubborn"});
+    const auto asked = std::chrono::steady_clock::now();
+    const pid_t newer = probe.start(children);
+    CHECK(killed_by(children.wait_end(stubborn), SIGKILL));
+    CHECK(std::chrono::steady_clock::now() - asked >= process::kCloseWait);
+    CHECK(children.running(newer));
+    probe.input.close_write();
+    CHECK(exited_with(children.wait_end(newer), 0));
+}
+
+// A same-named program in another folder, running before the probe and
+// started just before the probe applies the rule: neither is ended, and the
+// probe never ends itself for them.
+TEST_CASE("a process of the name that is not this program is no copy") {
+    Probe probe;
+    Children children;
+    TempDir elsewhere;
+    const fs::path sleeper = probe.install(elsewhere, "/bin/sleep");
+    const pid_t before = probe.launch(children, {"600"}, false, sleeper).pid;
+    const pid_t older = probe.start(children);
+    REQUIRE(children.running(older));
+
+    Launch newer = probe.launch(children, {"wait"});
+    const pid_t after = probe.launch(children, {"600"}, false, sleeper).pid;
+    REQUIRE(after > newer.pid);  // the "newest copy" were it one
+    newer.let_go();
+    REQUIRE(newer.wait_ready());
+    CHECK(exited_with(children.wait_end(older), 0));
+    CHECK(children.running(newer.pid));
+    CHECK(children.running(before));
+    CHECK(children.running(after));
+    probe.input.close_write();
+    CHECK(exited_with(children.wait_end(newer.pid), 0));
+    CHECK(probe.printed() == "Close End\n");
+}
+
+TEST_CASE("a copy of another file counts when it shows the ticker's window") {
+    if (!getenv("DISPLAY")) {
+        MESSAGE("no X display: no window to show");
+        return;
+    }
+    Probe probe;
+    Children children;
+    TempDir elsewhere;
+    const fs::path other_file = probe.install(elsewhere, TW_COPY_PROBE);
+    Launch windowless = probe.launch(children, {}, false, other_file);
+    REQUIRE(windowless.wait_ready());
+    Launch with_window = probe.launch(children, {"window"}, false, other_file);
+    REQUIRE(with_window.wait_ready());  // it ended the first: the same file
+    CHECK(exited_with(children.wait_end(windowless.pid), 0));
+
+    const pid_t newer = probe.start(children);
+    CHECK(exited_with(children.wait_end(with_window.pid), 0));
+    probe.input.close_write();
+    CHECK(exited_with(children.wait_end(newer), 0));
+}
+
+// Held through what the listing opened, a copy that has gone and been
+// reaped is never signalled again, even when its id comes to another
+// process.
+TEST_CASE("a listed copy that has gone since cannot be ended") {
+    Children children;
+    Pipe hold;
+    const pid_t child = children.start([&] {
+        hold.close_write();
+        char byte;
+        [[maybe_unused]] const ssize_t got = read(hold.read_end(), &byte, 1);
+    });
+    auto copies = process::find_copies(process::executable_name());
+    const auto listed = std::find_if(copies.begin(), copies.end(),
+                                     [&](const process::Copy& c) { return c.id() == child; });
+    REQUIRE(listed != copies.end());
+    hold.close_write();
+    REQUIRE(exited_with(children.wait_end(child), 127));
     std::string error;
-    CHECK_FALSE(process::terminate(pid_max, &error));
-    CHECK_FALSE(error.empty());
+    CHECK_FALSE(process::end_copy(*listed, &error));
+    CHECK(error.find(std::to_string(child)) != std::string::npos);
 }
 
 TEST_CASE("an interrupt ends the process with \"Exiting...\" while a guard lives") {

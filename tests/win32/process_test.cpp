@@ -119,68 +119,124 @@ private:
     HANDLE handle_;
 };
 
+std::vector<Id> ids(const std::vector<process::Copy>& copies) {
+    std::vector<Id> result;
+    for (const auto& copy : copies) result.push_back(copy.id());
+    return result;
+}
+
+// A copy of a test program in a folder of its own beside the tests,
+// removed at scope end.
+class CopiedProgram {
+public:
+    CopiedProgram(const std::wstring& program, const std::wstring& folder, const std::wstring& name)
+        : folder_(beside_tests(folder)), path_(folder + L"\\" + name) {
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        REQUIRE(CopyFileW(beside_tests(program).c_str(), beside_tests(path_).c_str(), FALSE));
+    }
+    CopiedProgram(const CopiedProgram&) = delete;
+    CopiedProgram& operator=(const CopiedProgram&) = delete;
+    ~CopiedProgram() {
+        DeleteFileW(beside_tests(path_).c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    // Relative to the tests' folder, as Child takes it.
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring folder_;
+    std::wstring path_;
+};
+
 }  // namespace
 
-TEST_CASE("of two copies of the program, the one with the higher id stays, and neither prints") {
-    const OutputFile first_output(L"tw-first");
-    const OutputFile second_output(L"tw-second");
-    const Event first_ready("tw-first-ready");
-    const Event second_ready("tw-second-ready");
-    Child first(L"Tidewick.exe", first_ready.name(), first_output.handle());
-    REQUIRE(first_ready.set());
-    CHECK(process::find_by_name("Tidewick.exe") == std::vector<Id>{first.id()});
+// Also when the older copy was started through another spelling of its
+// path: file names on Windows have no letter case.
+TEST_CASE("of two copies the newer stays; the older closes through its window") {
+    for (const wchar_t* first_name : {L"Tidewick.exe", L"TIDEWICK.EXE"}) {
+        CAPTURE(std::string(first_name, first_name + wcslen(first_name)));
+        const OutputFile first_output(L"tw-first");
+        const OutputFile second_output(L"tw-second");
+        const Event first_ready("tw-first-ready");
+        const Event second_ready("tw-second-ready");
+        Child first(first_name, first_ready.name(), first_output.handle());
+        REQUIRE(first_ready.set());
+        CHECK(ids(process::find_copies("tidewick.exe")) == std::vector<Id>{first.id()});
 
-    Child second(L"Tidewick.exe", second_ready.name(), second_output.handle());
-    const HANDLE both[] = {first.handle(), second.handle()};
-    const DWORD gone = WaitForMultipleObjects(2, both, FALSE, kPatience) - WAIT_OBJECT_0;
-    REQUIRE(gone < 2);
-    Child& ended = gone == 0 ? first : second;
-    Child& kept = gone == 0 ? second : first;
-    CHECK(kept.id() > ended.id());
-    // The second copy ends the first only on its way to being ready.
-    if (&kept == &second) REQUIRE(second_ready.set());
-    CHECK(process::find_by_name("Tidewick.exe") == std::vector<Id>{kept.id()});
+        Child second(L"Tidewick.exe", second_ready.name(), second_output.handle());
+        const HANDLE both[] = {first.handle(), second.handle()};
+        const DWORD gone = WaitForMultipleObjects(2, both, FALSE, kPatience) - WAIT_OBJECT_0;
+        REQUIRE(gone < 2);
+        Child& ended = gone == 0 ? first : second;
+        Child& kept = gone == 0 ? second : first;
+        CHECK(kept.id() > ended.id());
+        // The second copy ends the first only on its way to being ready.
+        if (&kept == &second) REQUIRE(second_ready.set());
+        CHECK(ids(process::find_copies("Tidewick.exe")) == std::vector<Id>{kept.id()});
+        DWORD status = 1;
+        CHECK(GetExitCodeProcess(ended.handle(), &status));
+        CHECK(status == 0);
 
-    kept.end();
-    CHECK(first_output.text().empty());
-    CHECK(second_output.text().empty());
+        kept.end();
+        const OutputFile& ended_output = &ended == &first ? first_output : second_output;
+        const OutputFile& kept_output = &kept == &first ? first_output : second_output;
+        CHECK(ended_output.text() == "Close End\r\n");
+        CHECK(kept_output.text().empty());
+    }
 }
 
-TEST_CASE("find_by_name lists the running copies of exactly that name in ascending order") {
-    const Child a(L"tw_sleeper.exe");
-    const Child b(L"tw_sleeper.exe");
-    const Child c(L"tw_sleeper.exe");
-    std::vector<Id> ids{a.id(), b.id(), c.id()};
-    std::sort(ids.begin(), ids.end());
-    CHECK(process::find_by_name("tw_sleeper.exe") == ids);
+TEST_CASE("a copy that does not close is ended by force, and only after the wait") {
+    const Event first_ready("tw-stubborn-ready");
+    const Event second_ready("tw-newer-ready");
+    Child stubborn(L"Tidewick.exe", first_ready.name() + " stubborn");
+    REQUIRE(first_ready.set());
+    const DWORD asked = GetTickCount();
+    Child newer(L"Tidewick.exe", second_ready.name());
+    REQUIRE(stubborn.ended());
+    CHECK(GetTickCount() - asked >= process::kCloseWait.count());
+    DWORD status = 0;
+    CHECK(GetExitCodeProcess(stubborn.handle(), &status));
+    CHECK(status == 1);  // ended by force
+    REQUIRE(second_ready.set());
+}
 
-    CHECK(process::executable_name() == "win32_backend_tests.exe");
-    CHECK(process::find_by_name(process::executable_name()) ==
+// A program of the same name that is not this one is no copy; a copy of
+// another file is one when it shows the ticker's window.
+TEST_CASE("who counts as a copy") {
+    const CopiedProgram stranger(L"tw_sleeper.exe", L"stranger", L"win32_backend_tests.exe");
+    const Child before(stranger.path());
+    CHECK(ids(process::find_copies("win32_backend_tests.exe")) ==
+          std::vector<Id>{process::current_id()});
+    CHECK(ids(process::find_copies(process::executable_name())) ==
           std::vector<Id>{process::current_id()});
 
-    for (const char* name : {"tw_sleeper", "sleeper.exe", "tw_sleeper.exe ", "TW_SLEEPER.EXE",
-                             "no_such_program.exe", ""}) {
-        CAPTURE(name);
-        CHECK(process::find_by_name(name).empty());
-    }
+    const CopiedProgram other_file(L"Tidewick.exe", L"other", L"Tidewick.exe");
+    const Event other_ready("tw-other-ready");
+    const OutputFile other_output(L"tw-other");
+    Child with_window(other_file.path(), other_ready.name(), other_output.handle());
+    REQUIRE(other_ready.set());
+    CHECK(ids(process::find_copies("Tidewick.exe")) == std::vector<Id>{with_window.id()});
+
+    const Event ready("tw-this-ready");
+    Child copy(L"Tidewick.exe", ready.name());
+    REQUIRE(ready.set());
+    REQUIRE(with_window.ended());
+    CHECK(other_output.text() == "Close End\r\n");
+    CHECK(WaitForSingleObject(before.handle(), 0) == WAIT_TIMEOUT);
 }
 
-TEST_CASE("terminate ends a process at once, and a process that has ended is an error") {
-    Child sleeper(L"tw_sleeper.exe");
+// The handle opened while listing is the one ended through: a copy that
+// has gone since is an error, never the process that has its id now.
+TEST_CASE("a listed copy that has gone since cannot be ended") {
+    const Event ready("tw-listed-ready");
+    Child program(L"Tidewick.exe", ready.name());
+    REQUIRE(ready.set());
+    const auto copies = process::find_copies("Tidewick.exe");
+    REQUIRE(ids(copies) == std::vector<Id>{program.id()});
+    program.end();
     std::string error;
-    CHECK(process::terminate(sleeper.id(), &error));
-    REQUIRE(sleeper.ended());
-
-    // Its handle, still open here, keeps the ended process around.
-    CHECK_FALSE(process::terminate(sleeper.id(), &error));
-    CHECK(error.find(std::to_string(sleeper.id())) != std::string::npos);
-
-    for (const Id id : {Id{-1}, Id{0x100000000} + process::current_id()}) {
-        CAPTURE(id);
-        error.clear();
-        CHECK_FALSE(process::terminate(id, &error));
-        CHECK_FALSE(error.empty());
-    }
+    CHECK_FALSE(process::end_copy(copies.front(), &error));
+    CHECK(error.find(std::to_string(program.id())) != std::string::npos);
 }
 
 TEST_CASE("an interrupt from the console prints Exiting... and ends with status 0") {
