@@ -53,7 +53,7 @@ public:
         std::lock_guard<std::mutex> lock(state_->mutex);
         const auto& refused = state_->refused;
         if (std::find(refused.begin(), refused.end(), combination) != refused.end()) {
-            *error = "held by another program";
+            *error = "已被其他程序占用";
             return false;
         }
         state_->held.emplace_back(combination, std::move(on_press));

@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 class ModalAnswers : public QObject {
 public:
@@ -56,3 +58,28 @@ private:
     QTimer poll_;
     QPointer<QWidget> last_;
 };
+
+// Runs `inside` from the event loop of a modal dialog: `open` opens it and
+// returns once it is closed; `inside` runs once `shown()` holds. A check that
+// fails in `inside` returns from it with the dialog still open, and the test
+// would wait in the dialog's loop until the watchdog ends it: then every
+// modal window is closed, so `open` returns and the test fails at once.
+// False when a check failed or the dialog never showed; the caller returns.
+inline bool run_in_modal(const std::function<void()>& open, const std::function<bool()>& shown,
+                         const std::function<void()>& inside) {
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shown()) return;
+        poll.stop();
+        ran = true;
+        inside();
+        if (!QTest::currentTestFailed()) return;
+        // Innermost first: hiding a dialog ends its loop, which no closeEvent can refuse.
+        while (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+    });
+    poll.start(10);
+    open();
+    if (!ran) QTest::qFail("the modal dialog never showed", __FILE__, __LINE__);
+    return !QTest::currentTestFailed();
+}

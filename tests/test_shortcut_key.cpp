@@ -77,14 +77,18 @@ private slots:
         QTest::newRow("a first letter is shown alone, never recorded")
             << QVector<Press>{{Qt::Key_A, none, "a"}, {Qt::Key_B, none, "b"}} << "b"
             << "b";
-        QTest::newRow("keys that type nothing or blanks show nothing")
-            << QVector<Press>{{Qt::Key_Control, ctrl, ""},
-                              {Qt::Key_F5, none, ""},
-                              {Qt::Key_Home, none, ""},
-                              {Qt::Key_Space, none, " "},
-                              {Qt::Key_Down, none, ""}}
+        QTest::newRow("keys that type nothing, blanks or control characters show nothing")
+            << QVector<Press>{{Qt::Key_Control, ctrl, ""},     {Qt::Key_F5, none, ""},
+                              {Qt::Key_Home, none, ""},        {Qt::Key_Space, none, " "},
+                              {Qt::Key_Backspace, none, "\b"}, {Qt::Key_Down, none, ""}}
             << "ctrl+down"
             << "control+down";
+        QTest::newRow("escape ends the recording, the combination as it was")
+            << QVector<Press>{{Qt::Key_Control, ctrl, ""},
+                              {Qt::Key_Escape, none, "\x1b"},
+                              {Qt::Key_Alt, Qt::AltModifier, ""}}
+            << "ctrl+right"
+            << "control+right";
     }
     void recording() {
         QFETCH(QVector<Press>, presses);
@@ -123,8 +127,8 @@ private slots:
         QCOMPARE(page.pb_open_setting->text(), QString("ctrl+left"));
     }
 
-    // Saving checks nothing; after it the last record button still records.
-    void saving_keeps_recording_and_the_rest_of_the_file() {
+    // Saving checks nothing, and ends the recording.
+    void saving_ends_recording_and_keeps_the_rest_of_the_file() {
         BaseSignal hub;
         UiSettingQWidget dialog(&hub, nullptr);
         UiShortcutKeyQWidget& page = *dialog.ui_shortcut_key;
@@ -136,8 +140,8 @@ private slots:
         expected.replace("boss_key = control+right", "boss_key = \"\"");
         QCOMPARE(read_bytes(fixture_->path()), expected);
 
-        press(&page, {Qt::Key_Alt, Qt::AltModifier, ""});
-        QCOMPARE(page.pb_boss_key->text(), QString("alt"));
+        press(page.pb_boss_key, {Qt::Key_Alt, Qt::AltModifier, ""});
+        QCOMPARE(page.pb_boss_key->text(), QString());
     }
 
     void not_recording_leaves_the_buttons_alone() {
@@ -148,16 +152,21 @@ private slots:
 
     void display_form_round_trip_data() {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("control") << "control+up";
-        QTest::newRow("super") << "super+shift+x";
-        QTest::newRow("tokens only as whole") << "controlx+superb";
-        QTest::newRow("empty") << "";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("control") << "control+up"
+                                 << "ctrl+up";
+        QTest::newRow("super") << "super+shift+x"
+                               << "win+shift+x";
+        QTest::newRow("tokens only as whole") << "controlx+superb"
+                                              << "controlx+superb";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void display_form_round_trip() {
         QFETCH(QString, stored);
-        QCOMPARE(UiShortcutKeyQWidget::shortcut_key_format(
-                     UiShortcutKeyQWidget::shortcut_key_show(stored)),
-                 stored);
+        QFETCH(QString, shown);
+        QCOMPARE(UiShortcutKeyQWidget::shortcut_key_show(stored), shown);
+        QCOMPARE(UiShortcutKeyQWidget::shortcut_key_format(shown), stored);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 // Stock or futures codes as applied on a page (or restored from the file).
@@ -42,6 +43,14 @@ class BaseSignal : public QObject {
     Q_OBJECT
 public:
     explicit BaseSignal(QObject* parent = nullptr);
+
+    // Shared by the ticker's hotkeys and the shortcut key page beyond the
+    // signals: false while the desktop gives the ticker no global hotkeys,
+    // and the ticker's call that lets its hotkeys go while the page records
+    // keys (true), so the keys reach the page, and takes those of the file
+    // again after (false). Empty without a ticker.
+    bool global_hotkeys = true;
+    std::function<void(bool recording)> lend_hotkeys;
 
 signals:
     void signal_symbol(SymbolSettings settings);

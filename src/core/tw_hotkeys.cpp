@@ -9,6 +9,7 @@
 #include "core/tw.h"
 #include "core/tw_setting/missing_keys.h"
 #include "core/tw_setting/setting.h"
+#include "core/tw_setting/shortcut_key/shortcut_key.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
 
@@ -41,13 +42,26 @@ std::unique_ptr<hotkey::Backend> TidewickApp::system_hotkeys() {
     // one another (Wayland) there is nothing to register with.
     const QString platform = QGuiApplication::platformName();
     if (platform == "offscreen" || platform == "minimal" || platform.startsWith("wayland")) {
-        print_line("Hotkeys: global hotkeys are not available on the \"" + platform + "\" display");
         return nullptr;
     }
     return hotkey::make_backend();
 }
 
 void TidewickApp::init_shortcut_key() {
+    base_signal->lend_hotkeys = [this](bool recording) { lend_hotkeys(recording); };
+    register_shortcut_keys(true);
+}
+
+void TidewickApp::lend_hotkeys(bool recording) {
+    if (!recording) {
+        // The user heard of refused combinations at the last save or start.
+        register_shortcut_keys(false);
+    } else if (hotkeys) {
+        hotkeys->release_all();
+    }
+}
+
+void TidewickApp::register_shortcut_keys(bool tell) {
     // Afresh: the shortcut key page has just written it.
     const Ini ini = read_user_data(user_data_path).value_or(Ini());
     for (const Action& action : kActions) {
@@ -57,7 +71,13 @@ void TidewickApp::init_shortcut_key() {
     }
     if (!hotkeys) {
         auto backend = hotkey_backend();
-        if (!backend) return;
+        // The shortcut key page tells the user; no box for each combination.
+        base_signal->global_hotkeys = backend != nullptr;
+        if (!backend) {
+            print_line("Hotkeys: the \"" + QGuiApplication::platformName() +
+                       "\" display gives this program no global hotkeys");
+            return;
+        }
         hotkeys = std::make_unique<hotkey::HotkeySet>(std::move(backend));
     }
     hotkeys->release_all();
@@ -69,11 +89,13 @@ void TidewickApp::init_shortcut_key() {
         // A combination that cannot be registered leaves the others working.
         if (!hotkeys->add(
                 tokens_of(tokens), [this, number] { keypress_callback(number); }, &error)) {
-            failed << QString("%1（%2）：%3")
-                          .arg(kActions[i].label, tokens.join('+'), QString::fromStdString(error));
+            // As the page shows it: "ctrl+up", not "control+up".
+            const QString shown = UiShortcutKeyQWidget::shortcut_key_show(tokens.join('+'));
+            failed << QString(kActions[i].label) + (shown.isEmpty() ? "" : "（" + shown + "）") +
+                          "：" + QString::fromStdString(error);
         }
     }
-    if (failed.isEmpty()) return;
+    if (failed.isEmpty() || !tell) return;
     // Once per pass, after the caller is done (start-up, or the page that
     // saved), so it never holds up what is being set up.
     QTimer::singleShot(0, this, [this, failed] {

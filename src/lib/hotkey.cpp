@@ -42,20 +42,20 @@ bool is_blank_or_control(char32_t c) {
 }  // namespace
 
 std::optional<Combination> parse(const Tokens& tokens, std::string* error) {
-    const auto fail = [&](const std::string& why) {
+    const auto fail = [&](const char* why) {
         *error = why;
         return std::nullopt;
     };
-    if (tokens.empty()) return fail("no keys");
+    if (tokens.empty() || tokens == Tokens{""}) return fail("没有录入按键");
+    const auto modifier_of = [](const std::string& token) {
+        return std::find_if(std::begin(kModifiers), std::end(kModifiers),
+                            [&](const auto& m) { return token == m.first; });
+    };
     Combination combination;
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const auto modifier =
-            std::find_if(std::begin(kModifiers), std::end(kModifiers),
-                         [&](const auto& m) { return tokens[i] == m.first; });
-        if (modifier == std::end(kModifiers)) {
-            return fail("\"" + tokens[i] + "\" is not a modifier, and only the last key may be another key");
-        }
-        if (combination.modifiers & modifier->second) return fail("\"" + tokens[i] + "\" given twice");
+        const auto modifier = modifier_of(tokens[i]);
+        if (modifier == std::end(kModifiers)) return fail("须先录修饰键，最后录一个按键");
+        if (combination.modifiers & modifier->second) return fail("修饰键重复");
         combination.modifiers |= modifier->second;
     }
     const std::string& last = tokens.back();
@@ -65,10 +65,9 @@ std::optional<Combination> parse(const Tokens& tokens, std::string* error) {
         combination.key = key->second;
         return combination;
     }
+    if (modifier_of(last) != std::end(kModifiers)) return fail("修饰键之后缺少按键");
     const auto character = single_code_point(last);
-    if (!character || is_blank_or_control(*character)) {
-        return fail("\"" + last + "\" is not a key");
-    }
+    if (!character || is_blank_or_control(*character)) return fail("无法识别最后一个按键");
     combination.key = Key::character;
     combination.character = lower(*character);
     return combination;
@@ -83,10 +82,14 @@ HotkeySet::~HotkeySet() {
 bool HotkeySet::add(const Tokens& tokens, Callback callback, std::string* error) {
     const auto combination = parse(tokens, error);
     if (!combination) return false;
+    if (!backend_) {
+        *error = "此桌面不向本程序提供全局快捷键";
+        return false;
+    }
     // Some systems let one program take a key twice; one press would then
     // run two actions.
     if (std::find(held_.begin(), held_.end(), *combination) != held_.end()) {
-        *error = "already taken by another action";
+        *error = "与另一项快捷键相同";
         return false;
     }
     if (!backend_->grab(*combination, std::move(callback), error)) return false;
@@ -95,7 +98,7 @@ bool HotkeySet::add(const Tokens& tokens, Callback callback, std::string* error)
 }
 
 void HotkeySet::release_all() {
-    backend_->release_all();
+    if (backend_) backend_->release_all();
     held_.clear();
 }
 

@@ -2,7 +2,8 @@
 // System-wide hotkeys. Qt-free: the Windows backend registers with
 // RegisterHotKey on a thread that owns a message loop, the X11 backend grabs
 // keys on the root window from a thread with its own display connection, and
-// other systems get a backend that registers nothing and says so.
+// other systems have none. Reasons for a refusal are Chinese: the user reads
+// them.
 
 #include <functional>
 #include <memory>
@@ -53,7 +54,8 @@ public:
     virtual void release_all() = 0;
 };
 
-// The backend of the system the program was built for.
+// The backend of the system the program was built for; null where the
+// desktop gives programs no global hotkeys (no X display, no X11 at all).
 std::unique_ptr<Backend> make_backend();
 
 // The set of hotkeys a program holds.
@@ -65,8 +67,8 @@ public:
     HotkeySet& operator=(const HotkeySet&) = delete;
 
     // False with *error when the tokens are no combination, the set holds
-    // the same combination already, or the backend refuses it. A refused
-    // combination leaves the others working.
+    // the same combination already, or the backend refuses it (or there is
+    // none). A refused combination leaves the others working.
     bool add(const Tokens& tokens, Callback callback, std::string* error);
     void release_all();
 

@@ -52,10 +52,17 @@ UINT virtual_key(const Combination& combination, std::string* error) {
                            ? VkKeyScanW(static_cast<wchar_t>(combination.character))
                            : -1;
     if (LOBYTE(scan) == 0xFF) {
-        *error = "\"" + utf8(combination.character) + "\" has no key on the keyboard layout";
+        *error = "当前键盘布局中没有能输入“" + utf8(combination.character) + "”的键";
         return 0;
     }
     return LOBYTE(scan);
+}
+
+// Why RegisterHotKey said no, for the user; the system's own words may be
+// in another language than the program's.
+std::string refusal(DWORD code) {
+    if (code == ERROR_HOTKEY_ALREADY_REGISTERED) return "已被其他程序占用";
+    return "系统拒绝注册（错误 " + std::to_string(code) + "）";
 }
 
 class WindowsBackend : public Backend {
@@ -83,13 +90,15 @@ public:
                 if (combination.modifiers & modifier) modifiers |= flag;
             }
             if (!RegisterHotKey(nullptr, next_id_, modifiers, key)) {
-                *error = error_text(GetLastError());
+                *error = refusal(GetLastError());
                 return;
             }
             callbacks_[next_id_++] = std::move(on_press);
             registered = true;
         });
-        if (!ran) *error = "the hotkey thread takes no requests: " + error_text(GetLastError());
+        if (!ran) {
+            *error = "快捷键线程无法接收请求（错误 " + std::to_string(GetLastError()) + "）";
+        }
         return registered;
     }
 

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <future>
@@ -133,13 +132,9 @@ struct Grab {
 
 class X11Backend : public Backend {
 public:
-    X11Backend() : display_(XOpenDisplay(nullptr)) {
-        if (!display_) {
-            unavailable_ = "no X display";
-            return;
-        }
+    explicit X11Backend(Display* display) : display_(display) {
         if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-            unavailable_ = std::string("cannot start the hotkey thread: ") + std::strerror(errno);
+            unavailable_ = "无法启动快捷键线程（错误 " + std::to_string(errno) + "）";
             XCloseDisplay(display_);
             display_ = nullptr;
             return;
@@ -248,8 +243,8 @@ private:
             std::snprintf(name, sizeof name, "U+%04X",
                           static_cast<unsigned>(combination.character));
             *error = combination.key == Key::character
-                         ? std::string("no key of the keyboard layout types ") + name
-                         : "the keyboard layout has no such key";
+                         ? std::string("当前键盘布局中没有能输入 ") + name + " 的键"
+                         : "当前键盘布局中没有这个键";
             return false;
         }
         Grab grab{code, x_modifiers(display_, combination.modifiers),
@@ -258,7 +253,7 @@ private:
         if (std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) {
                 return g.code == grab.code && g.modifiers == grab.modifiers;
             })) {
-            *error = "already taken by another action";
+            *error = "与另一项快捷键相同";
             return false;
         }
         // A program that has just ended (the single-instance rule ends the
@@ -272,13 +267,8 @@ private:
             grabs_.push_back(std::move(grab));
             return true;
         }
-        if (failure == BadAccess) {
-            *error = "another program holds this combination";
-        } else {
-            char text[256];
-            XGetErrorText(display_, failure, text, sizeof text);
-            *error = text;
-        }
+        *error = failure == BadAccess ? std::string("已被其他程序占用")
+                                      : "系统拒绝注册（X 错误 " + std::to_string(failure) + "）";
         return false;
     }
 
@@ -323,7 +313,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> make_backend() {
-    return std::make_unique<X11Backend>();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    return std::make_unique<X11Backend>(display);
 }
 
 }  // namespace hotkey

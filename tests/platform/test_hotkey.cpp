@@ -28,7 +28,7 @@ public:
     bool grab(const Combination& c, hotkey::Callback on_press, std::string* error) override {
         const auto& refused = recorded_->refused;
         if (std::find(refused.begin(), refused.end(), c) != refused.end()) {
-            *error = "held by another program";
+            *error = "已被其他程序占用";
             return false;
         }
         recorded_->grabbed.push_back(c);
@@ -44,6 +44,13 @@ public:
 private:
     std::shared_ptr<Recorded> recorded_;
 };
+
+// The user reads the reasons among Chinese text: no English words in them.
+bool reads_as_chinese(const std::string& reason) {
+    return !reason.empty() && std::none_of(reason.begin(), reason.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
 
 Combination combination(unsigned modifiers, Key key, char32_t character = 0) {
     Combination c;
@@ -80,9 +87,11 @@ TEST_CASE("token lists that name a combination") {
     }
 }
 
-TEST_CASE("token lists that name no combination are refused with a reason") {
+TEST_CASE("token lists that name no combination are refused with a reason in Chinese") {
     const Tokens cases[] = {
         {},
+        {""},
+        {"super"},
         {"control"},
         {"ctrl", "up"},
         {"Control", "up"},
@@ -105,7 +114,7 @@ TEST_CASE("token lists that name no combination are refused with a reason") {
         CAPTURE(tokens.empty() ? std::string() : tokens.back());
         std::string error;
         CHECK_FALSE(hotkey::parse(tokens, &error));
-        CHECK_FALSE(error.empty());
+        CHECK_MESSAGE(reads_as_chinese(error), error);
     }
 }
 
@@ -127,7 +136,7 @@ TEST_CASE("a set hands each new combination to the system once") {
             error.clear();
             CHECK_FALSE(set.add(
                 tokens, [] {}, &error));
-            CHECK_FALSE(error.empty());
+            CHECK_MESSAGE(reads_as_chinese(error), error);
         }
         // Tokens that are no combination never reach the system either.
         CHECK_FALSE(set.add(
@@ -156,7 +165,7 @@ TEST_CASE("a combination the system refuses leaves the others registered") {
         {"control", "up"}, [] {}, &error));
     CHECK_FALSE(set.add(
         {"control", "down"}, [] {}, &error));
-    CHECK(error == "held by another program");
+    CHECK(error == "已被其他程序占用");
     CHECK(set.add(
         {"control", "left"}, [] {}, &error));
     CHECK(recorded->grabbed ==
@@ -166,4 +175,13 @@ TEST_CASE("a combination the system refuses leaves the others registered") {
     recorded->refused.clear();
     CHECK(set.add(
         {"control", "down"}, [] {}, &error));
+}
+
+TEST_CASE("a set without a backend, where the desktop gives none, refuses with a reason") {
+    hotkey::HotkeySet set(nullptr);
+    std::string error;
+    CHECK_FALSE(set.add(
+        {"control", "up"}, [] {}, &error));
+    CHECK_MESSAGE(reads_as_chinese(error), error);
+    set.release_all();
 }

@@ -241,7 +241,7 @@ TEST_CASE("a combination another X client holds is refused, and the others still
 
     Keyboard keyboard;
     CHECK_FALSE(keyboard.add({"control", "up"}, "up"));
-    CHECK(keyboard.error == "another program holds this combination");
+    CHECK(keyboard.error == "已被其他程序占用");
     REQUIRE(keyboard.add({"control", "left"}, "left"));
     keyboard.run_and_settle("key ctrl+Left");
     CHECK(keyboard.presses.count("left") == 1);
@@ -272,12 +272,11 @@ TEST_CASE("after release_all a combination does nothing and can be grabbed again
     CHECK(keyboard.presses.count("left") == 1);
 }
 
-TEST_CASE("without an X display every grab fails with a reason") {
-    const ScopedEnv no_display("DISPLAY", std::nullopt);
-    hotkey::HotkeySet set;
-    std::string error;
-    CHECK_FALSE(set.add(
-        {"control", "up"}, [] {}, &error));
-    CHECK(error == "no X display");
-    set.release_all();
+TEST_CASE("without an X display there is no backend") {
+    for (const std::optional<std::string>& display :
+         {std::optional<std::string>(), std::optional<std::string>(":9999")}) {
+        CAPTURE(display.value_or("unset"));
+        const ScopedEnv no_display("DISPLAY", display);
+        CHECK_FALSE(hotkey::make_backend());
+    }
 }

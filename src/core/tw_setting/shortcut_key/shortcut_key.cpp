@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <utility>
 
 #include "core/message_box.h"
@@ -26,14 +28,17 @@ const QHash<int, QString> kNamedKeys = {
 
 const char* const kKeys[] = {"open_setting", "show_data", "red_green_switch", "boss_key"};
 
+// On the page and after saving where the desktop gives no global hotkeys.
+const QString kNoHotkeys = "此桌面不向本程序提供全局快捷键，这里设置的快捷键不会生效。";
+
 // What a key types without the modifiers held: Ctrl+A types a control
-// character, yet the key is "a".
+// character, yet the key is "a"; Backspace and the like type nothing that a
+// combination could hold.
 QString typed_text(const QKeyEvent* event) {
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    if (!text.isEmpty() && text.at(0).isPrint()) return text;
     const int code = event->key();
-    if (!printable && code > 0x20 && code < 0x7F) return QString(QChar(code)).toLower();
-    return text;
+    return code > 0x20 && code < 0x7F ? QString(QChar(code)).toLower() : QString();
 }
 
 }  // namespace
@@ -42,6 +47,12 @@ UiShortcutKeyQWidget::UiShortcutKeyQWidget(BaseSignal* signal, QWidget* parent)
     : QWidget(parent), signal(signal) {
     setupUi(this);
     for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(this);
+    if (signal && !signal->global_hotkeys) {
+        auto* note = new QLabel(kNoHotkeys, this);
+        note->setObjectName("label_no_hotkeys");
+        note->setWordWrap(true);
+        gridLayout->addWidget(note, gridLayout->rowCount(), 0, 1, 3);
+    }
     load();
 }
 
@@ -85,9 +96,27 @@ QPushButton* UiShortcutKeyQWidget::record_button(int number) const {
 }
 
 void UiShortcutKeyQWidget::start_recording(int number) {
+    if (button == 0) lend_hotkeys(true);
+    if (button != number) before_recording_ = record_button(number)->text();
     button = number;
     key.clear();
     record_button(number)->setText(QString());
+    // The keys reach the page through the button (eventFilter).
+    record_button(number)->setFocus();
+}
+
+void UiShortcutKeyQWidget::cancel_recording() {
+    record_button(button)->setText(before_recording_);
+    end_recording();
+}
+
+void UiShortcutKeyQWidget::end_recording() {
+    button = 0;
+    lend_hotkeys(false);
+}
+
+void UiShortcutKeyQWidget::lend_hotkeys(bool recording) {
+    if (signal && signal->lend_hotkeys) signal->lend_hotkeys(recording);
 }
 
 void UiShortcutKeyQWidget::key_open_setting() {
@@ -105,36 +134,58 @@ void UiShortcutKeyQWidget::key_boss_key() {
 
 void UiShortcutKeyQWidget::keyPressEvent(QKeyEvent* event) {
     print_line("按下：" + QString::number(event->key()) + " " + event->text());
+    if (button == 0) {
+        QWidget::keyPressEvent(event);  // Escape then closes the dialog
+        return;
+    }
     // A held key is one press.
-    if (button == 0 || event->isAutoRepeat()) return;
+    if (event->isAutoRepeat()) return;
+    if (event->key() == Qt::Key_Escape) {
+        cancel_recording();
+        return;
+    }
     const QStringList shown = shortcut_key_unformat(key, event);
     record_button(button)->setText(set_shortcut_key(shown).join('+'));
 }
 
 bool UiShortcutKeyQWidget::eventFilter(QObject* watched, QEvent* event) {
     if (button != 0 && event->type() == QEvent::KeyPress) {
-        const auto* press = static_cast<QKeyEvent*>(event);
-        // Escape still closes the dialog.
-        if (press->key() != Qt::Key_Escape) {
-            keyPressEvent(static_cast<QKeyEvent*>(event));
-            return true;
-        }
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
+void UiShortcutKeyQWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (button == 0) return;
+    // Another page, or the dialog closed: what was recorded stays unsaved.
+    button = 0;
+    // From the event loop: a dialog that a ticker being destroyed deletes
+    // must not call into it; the call is dropped with the hub then.
+    if (!signal) return;
+    QTimer::singleShot(0, signal, [hub = signal] {
+        if (hub->lend_hotkeys) hub->lend_hotkeys(false);
+    });
+}
+
 void UiShortcutKeyQWidget::shortcut_key_save() {
+    // Saving ends a recording.
+    const bool recording = std::exchange(button, 0) != 0;
     KeyValues values;
     for (int n = 1; n <= 4; ++n) {
         values.append({kKeys[n - 1], shortcut_key_format(record_button(n)->text())});
     }
     const QString path = user_data_path();
     if (!save_keys(path, "shortcut_key", values)) {
+        if (recording) lend_hotkeys(false);
         MessageBox::unsaved_message(path, this);
         return;
     }
+    // The ticker registers the keys of the file anew, lent ones included.
     if (signal) emit signal->signal_shortcut_key_update();
-    MessageBox::info_message("设置已更新。", this);
+    const bool working = !signal || signal->global_hotkeys;
+    MessageBox::info_message(working ? "设置已更新。" : "设置已保存。\n" + kNoHotkeys, this);
 }
 
 void UiShortcutKeyQWidget::load() {

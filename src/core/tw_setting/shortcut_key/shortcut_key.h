@@ -2,7 +2,9 @@
 // Settings page "快捷键设置": the four global hotkeys. Combinations are stored
 // as tokens joined by "+" ("control+up") and shown in a short form
 // ("ctrl+up"). A record button, once clicked, takes the keys pressed one at
-// a time.
+// a time until the page saves, Escape is pressed or the page is hidden; the
+// ticker lets its hotkeys go meanwhile, so that it records them instead of
+// running their actions.
 
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,7 @@ public:
     void shortcut_key_save();
 
     BaseSignal* signal;
-    int button = 0;             // the record button that takes key presses; 0: none
+    int button = 0;             // the record button that is recording; 0: none
     QStringList key;            // tokens recorded since that button was clicked
     std::optional<Ini> config;  // the file as it was when the page was built
 
@@ -49,9 +51,17 @@ protected:
     // While recording, the page's buttons hand every key to the page:
     // otherwise arrows would move the focus and Enter would click.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QPushButton* record_button(int number) const;
     void start_recording(int number);
+    // Escape: the button shows what it showed before the click again.
+    void cancel_recording();
+    // Ends a recording; the ticker takes the keys of the file again.
+    void end_recording();
+    void lend_hotkeys(bool recording);
     void load();
+
+    QString before_recording_;  // the recording button's text before its click
 };
