@@ -17,6 +17,12 @@ const std::map<std::string, FakeQuotes::Prices> kKnown = {
     {"sh600000", {8, 6}},   {"nf_AU0", {500, 505}}, {"nf_ag0", {6000, 5940}},
 };
 
+tw_test::Reply held(const tw_test::Request&) {
+    tw_test::Reply reply;
+    reply.hold = true;
+    return reply;
+}
+
 QString target_of(const tw_test::TestServer& server, int index) {
     const auto requests = server.requests();
     return index < static_cast<int>(requests.size())
@@ -144,6 +150,176 @@ private slots:
         }
     }
 
+    // Codes applied while the fetch of the codes before them is still out:
+    // that older answer comes last and is dropped.
+    void newer_fetch_wins_data() {
+        QTest::addColumn<bool>("futures");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("older");
+        QTest::addColumn<QStringList>("newer");
+        QTest::addColumn<QString>("prices");  // once both answers are in
+        QTest::newRow("stocks from snowball")
+            << false << "SNOWBALL" << QStringList{"sz000001"} << QStringList{"SH600000"} << "6";
+        QTest::newRow("stocks from sina")
+            << false << "SINA1" << QStringList{"sz000001"} << QStringList{"sh600000"} << "6.0";
+        QTest::newRow("futures from sina line 1")
+            << true << "SINA1" << QStringList{"AU0"} << QStringList{"ag0"} << "5940.0";
+        QTest::newRow("futures from sina line 2")
+            << true << "SINA2" << QStringList{"AU0"} << QStringList{"ag0"} << "5940.0";
+    }
+    void newer_fetch_wins() {
+        QFETCH(bool, futures);
+        QFETCH(QString, source);
+        QFETCH(QStringList, older);
+        QFETCH(QStringList, newer);
+        QFETCH(QString, prices);
+        LocalServices services;
+        const FakeQuotes quotes(kKnown);
+        const std::string slow_code = older[0].toStdString();
+        const auto slower_for_older = [&](const tw_test::Request& request) {
+            tw_test::Reply reply = quotes(request);
+            if (request.target.find(slow_code) != std::string::npos) {
+                reply.delay = std::chrono::milliseconds(400);
+            }
+            return reply;
+        };
+        services.main.set_handler(slower_for_older);
+        services.w_line.set_handler(slower_for_older);
+        TidewickApp& t = services.ticker();
+        t.clock = [] { return QTime(18, 0); };  // no quote ticks of their own
+        t.data_source = source;
+        const auto apply = [&](const QStringList& codes) {
+            futures ? t.set_futures(settings(codes, 2000, 1))
+                    : t.set_base(settings(codes, 2000, 1));
+        };
+        apply(older);
+        apply(newer);
+        const TidewickApp::Fetching& fetch = futures ? t.futures_fetch : t.stock_fetch;
+        const QuoteSeries& current = futures ? t.current_futures : t.current;
+        QTRY_VERIFY(!fetch.out);
+        QCOMPARE(texts(current).join(" "), prices);
+        QVERIFY(services.main.wait_replies() && services.w_line.wait_replies());
+        QTest::qWait(200);  // the older answer is in, and dropped
+        QCOMPARE(texts(current).join(" "), prices);
+    }
+
+    // Until the first answer for new codes, a code shows "--" unless the
+    // list before had it, and the monitor compares only what is shown.
+    void new_codes_show_no_old_numbers_data() {
+        QTest::addColumn<bool>("futures");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("shown");  // top line, step by step in mode 1
+        QTest::newRow("stocks, all new")
+            << false << QStringList{"sz000001"} << QStringList{"sh600000"} << QStringList{"--"};
+        QTest::newRow("stocks, one kept in another letter case")
+            << false << QStringList{"sz000001", "sh600000"} << QStringList{"sz000002", "SZ000001"}
+            << QStringList{"--", "11.0"};
+        QTest::newRow("futures, all new")
+            << true << QStringList{"AU0"} << QStringList{"ag0"} << QStringList{"--"};
+        QTest::newRow("futures, one kept, letter case counts")
+            << true << QStringList{"AU0", "ag0"} << QStringList{"ag0", "au0"}
+            << QStringList{"5940.0", "--"};
+    }
+    void new_codes_show_no_old_numbers() {
+        QFETCH(bool, futures);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, shown);
+        LocalServices services;
+        TidewickApp& t = services.ticker();
+        t.clock = [] { return QTime(18, 0); };
+        t.data_source = "SINA1";
+        const auto apply = [&](const QStringList& codes) {
+            futures ? t.set_futures(settings(codes, 2000, 1))
+                    : t.set_base(settings(codes, 2000, 1));
+        };
+        apply(before);
+        QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+        services.main.set_handler(held);
+        apply(after);
+        t.time_polling->stop();
+        t.time_polling_futures->stop();
+        t.polling_status = 1;
+        QStringList seen;
+        for (int step = 0; step < after.size(); ++step) {
+            futures ? t.show_value_futures_polling(after, t.down_style, t.default_style)
+                    : t.show_value_polling(after, t.down_style, t.default_style);
+            seen << t.label_value->text();
+        }
+        QCOMPARE(seen, shown);
+
+        // A rule at every position that any price would set off.
+        MonitorSettings rules;
+        rules.enable = true;
+        for (MonitorRule& rule : rules.monitor_data) rule.up = 1e-9;
+        t.get_monitor_data(rules);
+        QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
+        t.on_monitor_data();
+        QStringList compared;
+        for (const auto& arguments : alerts) {
+            compared << QString::number(arguments.at(0).value<MonitorAlert>().index);
+        }
+        QStringList expected;
+        for (int i = 0; i < shown.size() && !futures; ++i) {
+            if (shown[i] != "--") expected << QString::number(i);
+        }
+        QCOMPARE(compared, expected);
+        QVERIFY(futures ? t.futures_fetch.out : t.stock_fetch.out);
+    }
+
+    // Numbers no market shows are shown, and compared, as no number; the
+    // floating ticker keeps its width.
+    void implausible_numbers_are_no_numbers_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("previous");
+        QTest::addColumn<double>("current");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("price of the largest integer, snowball")
+            << "SNOWBALL" << 1.0 << -9223372036854775807.0 << "--";
+        QTest::newRow("price above 10^8") << "SINA1" << 1e8 << 1.0000001e8 << "--";
+        QTest::newRow("price of 10^8") << "SINA1" << 0.999e8 << 1e8 << "100000000.0";
+        QTest::newRow("rise above 1000 %") << "SINA1" << 1.0 << 11.01 << "--";
+        QTest::newRow("rise of 1000 %") << "SINA1" << 1.0 << 11.0 << "11.0";
+        QTest::newRow("fall of 100 %") << "SINA1" << 1.0 << 1e-9 << "1e-09";
+    }
+    void implausible_numbers_are_no_numbers() {
+        QFETCH(QString, source);
+        QFETCH(double, previous);
+        QFETCH(double, current);
+        QFETCH(QString, shown);
+        std::map<std::string, FakeQuotes::Prices> known = kKnown;
+        known["SZ000009"] = known["sz000009"] = {previous, current};
+        LocalServices services(known);
+        TidewickApp& t = services.ticker();
+        t.show();
+        t.data_source = source;
+        const QStringList codes{"sz000001", "sz000009"};
+        t.get_value(codes);
+        QTRY_VERIFY(!t.stock_fetch.out);
+        t.mode = 1;
+        t.polling_status = 1;
+        t.show_value_polling(codes, t.down_style, t.default_style);
+        QTest::qWait(300);  // the floating ticker follows its text every 200 ms
+        const int width = t.width();
+        t.show_value_polling(codes, t.down_style, t.default_style);
+        QCOMPARE(t.label_value->text(), shown);
+        QCOMPARE(t.label_rate->text() == "--", shown == "--");
+
+        MonitorSettings rules;
+        rules.enable = true;
+        rules.monitor_data[1].up = 1e-12;
+        rules.monitor_data[1].down = -1e300;
+        t.get_monitor_data(rules);
+        QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
+        t.on_monitor_data();
+        QCOMPARE(alerts.count(), shown == "--" ? 0 : 1);
+        if (shown == "--") {
+            QTest::qWait(300);
+            QCOMPARE(t.width(), width);
+        }
+    }
+
     void failed_futures_fetch_marks_the_futures_line() {
         LocalServices services(std::map<std::string, FakeQuotes::Prices>{});
         TidewickApp& t = services.ticker();
@@ -212,6 +388,13 @@ private slots:
         t.start_futures();
         QCOMPARE(t.time_futures->timerId(), id);
         QVERIFY(!t.time->isActive());
+    }
+
+    // What start-up builds: the gate checks every minute from the start.
+    void gate_timer_checks_every_minute_from_start_up() {
+        LocalServices services;
+        QVERIFY(services.ticker().time_start->isActive());
+        QCOMPARE(services.ticker().time_start->interval(), 60000);
     }
 
     // The gate timer ticks the stock gate and then the futures gate.

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -12,6 +14,15 @@
 #include "lib/stdout_log.h"
 
 namespace {
+
+// Beyond these no market quotes: such a number is a broken or hostile
+// answer, shown and compared like an absent one.
+constexpr double kMaxPrice = 1e8;
+constexpr double kMaxChange = 1000;  // percent
+
+bool can_show(const QuoteValue& value, double limit) {
+    return !value || std::fabs(value->value) <= limit;  // NaN fails too
+}
 
 // Appends each code's price and change in the order of the codes. A code the
 // answer lacks ends the fill with an error; what was appended stays.
@@ -24,9 +35,30 @@ void fill_series(const QuoteList& list, const QStringList& codes, QuoteSeries& p
         if (found == by_symbol.end()) {
             throw std::runtime_error("the answer has no quote for " + code.toStdString());
         }
-        prices.push_back(found->second->current);
-        changes.push_back(found->second->percent);
+        const QuoteEntry& entry = *found->second;
+        const bool sound =
+            can_show(entry.current, kMaxPrice) && can_show(entry.percent, kMaxChange);
+        prices.push_back(sound ? entry.current : std::nullopt);
+        changes.push_back(sound ? entry.percent : std::nullopt);
     }
+}
+
+// The values of the codes a new list keeps, and none for the others until
+// their first answer: a number never shows, nor is compared, under a code it
+// does not belong to.
+void keep_own_values(const QStringList& old_codes, const QStringList& new_codes,
+                     Qt::CaseSensitivity same_code, QuoteSeries& prices, QuoteSeries& changes) {
+    QuoteSeries kept_prices;
+    QuoteSeries kept_changes;
+    for (const QString& code : new_codes) {
+        int at = 0;
+        while (at < old_codes.size() && old_codes[at].compare(code, same_code) != 0) ++at;
+        const bool known = at < static_cast<int>(std::min(prices.size(), changes.size()));
+        kept_prices.push_back(known ? prices[at] : std::nullopt);
+        kept_changes.push_back(known ? changes[at] : std::nullopt);
+    }
+    prices = std::move(kept_prices);
+    changes = std::move(kept_changes);
 }
 
 template <class Change>
@@ -170,6 +202,8 @@ void TidewickApp::set_base(const SymbolSettings& settings) {
     symbol_is_enable = true;
     widen_for_both_markets();
     time->stop();
+    // Stocks are looked up by their lower-case form.
+    keep_own_values(symbol, settings.symbol, Qt::CaseInsensitive, current, percent);
     symbol = settings.symbol;
     get_value(symbol);
     time->setInterval(settings.interval);
@@ -184,6 +218,8 @@ void TidewickApp::set_futures(const SymbolSettings& settings) {
     futures_is_enable = true;
     widen_for_both_markets();
     time_futures->stop();
+    keep_own_values(symbol_futures, settings.symbol, Qt::CaseSensitive, current_futures,
+                    percent_futures);
     symbol_futures = settings.symbol;
     get_value_futures(symbol_futures);
     time_futures->setInterval(settings.interval);
