@@ -18,24 +18,25 @@ mkdir "$work/other"
 cp "$(command -v sleep)" "$work/other/$name"
 
 alive() { kill -0 "$1" 2>/dev/null; }
-# The exit status of job $1 once it has ended, within 20 s.
+# Sets $status to the exit status of job $1 once it has ended, within 20 s.
 status_of() {
     wait_for 20 bash -c "! kill -0 $1 2>/dev/null" || fail "$1 did not end"
-    local status=0
+    status=0
     wait "$1" || status=$?
-    echo "$status"
 }
 
 "$work/other/$name" 600 &
 before=$!
+disown "$before"
 "$program" >"$out" 2>&1 &
 pid=$!
 sleep 0.02
 "$work/other/$name" 600 &
 after=$!
+disown "$after"
 wait_for 20 ticker_window || fail "no window appeared"
 sleep 1  # the rule has run long since
-alive "$pid" || fail "the program ended: status $(status_of "$pid")"
+alive "$pid" || fail "the program ended"
 alive "$before" || fail "the copy of sleep started before the program was ended"
 alive "$after" || fail "the copy of sleep started after the program was ended"
 shot single_instance_beside_sleep
@@ -45,7 +46,7 @@ first=$pid
 first_out=$out
 out="$work/second.out"
 start_program
-[[ "$(status_of "$first")" == 0 ]] || fail "the first copy did not end with status 0"
+status_of "$first"; [[ $status == 0 ]] || fail "the first copy did not end with status 0"
 grep -qx "Close End" "$first_out" || fail "the first copy did not close: $(cat "$first_out")"
 alive "$pid" || fail "the second copy ended"
 alive "$before" && alive "$after" || fail "a copy of sleep was ended"
@@ -56,7 +57,7 @@ kill -STOP "$first"
 out="$work/third.out"
 started=$(date +%s%N)
 start_program
-[[ "$(status_of "$first")" == 137 ]] || fail "the stopped copy was not ended by force"
+status_of "$first"; [[ $status == 137 ]] || fail "the stopped copy was not ended by force"
 waited=$((($(date +%s%N) - started) / 1000000))
 ((waited >= 2000)) || fail "the stopped copy was ended after $waited ms, before its 2 s"
 
@@ -67,7 +68,7 @@ first=$pid
 out="$work/fourth.out"
 program="$work/moved/$name"
 start_program
-[[ "$(status_of "$first")" == 0 ]] || fail "the copy with a ticker window was not closed"
+status_of "$first"; [[ $status == 0 ]] || fail "the copy with a ticker window was not closed"
 
 kill "$pid"
 expect_clean_end
