@@ -180,6 +180,37 @@ private slots:
         QCOMPARE(t.label_rate->styleSheet(), TidewickApp::dark);
     }
 
+    // Each display tick takes the fall style as it is then: after the
+    // colour swap, falls show in the rise colour on every pair.
+    void falls_follow_the_fall_style_data() {
+        QTest::addColumn<bool>("futures");
+        QTest::addColumn<bool>("beside_stocks");
+        QTest::newRow("stocks") << false << false;
+        QTest::newRow("futures alone") << true << false;
+        QTest::newRow("futures beside stocks") << true << true;
+    }
+    void falls_follow_the_fall_style() {
+        QFETCH(bool, futures);
+        QFETCH(bool, beside_stocks);
+        TickerFixture fixture;
+        TidewickApp& t = fixture.ticker();
+        t.mode = t.mode_futures = 1;
+        t.symbol = t.symbol_futures = QStringList{"B"};
+        t.current = t.current_futures = {kPrices[1]};
+        t.percent = t.percent_futures = {kChanges[1]};
+        if (beside_stocks) {
+            t.symbol_is_enable = true;
+            t.add_futures_ui();
+        }
+        t.down_style = TidewickApp::up;  // as the colour swap leaves it
+        QLabel* rate = beside_stocks ? t.label_rate_2 : t.label_rate;
+        QTimer* polling = futures ? t.time_polling_futures : t.time_polling;
+        polling->start(1);
+        QTRY_COMPARE(rate->text(), QString("-2.5%"));
+        polling->stop();
+        QCOMPARE(rate->styleSheet(), TidewickApp::up);
+    }
+
     // An entry without a price or change shows "--" in the unchanged style,
     // never the previous number.
     void absent_values() {

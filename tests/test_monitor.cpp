@@ -56,6 +56,11 @@ QVector<NoticeWindow*> notices() {
 class TestMonitor : public QObject {
     Q_OBJECT
 private slots:
+    // A test that failed before closing its notice leaves none to the next.
+    void cleanup() {
+        for (NoticeWindow* notice : notices()) notice->close();
+    }
+
     // Each tick: "prices|changes" as a fetch left them; the alerts it sends.
     void rules_against_quotes_data() {
         QTest::addColumn<MonitorSettings>("settings");
@@ -64,6 +69,9 @@ private slots:
         QTest::newRow("up reached exactly: once, never again")
             << rules({{0, rule(10, {})}}) << QStringList{"10|1", "9|0", "11|2"}
             << QStringList{"0UP", "", ""};
+        QTest::newRow("down reached: once, never again")
+            << rules({{0, rule({}, 5)}}) << QStringList{"5|0", "4|0", "6|0", "3|0"}
+            << QStringList{"0DOWN", "", "", ""};
         QTest::newRow("percent down reached exactly")
             << rules({{0, rule({}, -3, false)}}) << QStringList{"8|-2.9", "8|-3"}
             << QStringList{"", "0DOWN"};
@@ -238,6 +246,30 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0]->windowTitle(), QString("开会了"));
         QVERIFY(shown[0]->findChild<QLabel*>("notice_message")->text().startsWith("您的快递"));
+        shown[0]->close();
+    }
+
+    // The page's seconds become the notice's milliseconds; 0 keeps it open
+    // until it is clicked.
+    void notice_lasts_the_set_seconds_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("msecs");  // 0: no time limit
+        QTest::newRow("0 s") << 0 << 0;
+        QTest::newRow("3 s") << 3 << 3000;
+        QTest::newRow("10 s") << 10 << 10000;
+    }
+    void notice_lasts_the_set_seconds() {
+        QFETCH(int, seconds);
+        QFETCH(int, msecs);
+        TickerFixture fixture({{"monitor", "msg_status", "True"}});
+        QSystemTrayIcon tray;
+        UiMonitorQWidget page(fixture.ticker().base_signal, &tray);
+        page.spinBox->setValue(seconds);
+        emit fixture.ticker().base_signal->signal_monitor_msg({0, "UP"});
+        const auto shown = notices();
+        QCOMPARE(shown.size(), 1);
+        const auto* timeout = shown[0]->findChild<QTimer*>();
+        QCOMPARE(timeout ? timeout->interval() : 0, msecs);
         shown[0]->close();
     }
 

@@ -8,6 +8,7 @@
 #include "core/event_loop_get.h"
 #include "core/tw_setting/setting.h"
 #include "core/tw_setting/what_new/what_new.h"
+#include "modal.h"
 #include "test_server.h"
 #include "ticker_fixture.h"
 
@@ -159,19 +160,24 @@ private slots:
         TickerFixture fixture(
             {{"endpoints", "update_gitee", QString::fromStdString(server.url()) + "/api/v5"}});
         TidewickApp& t = fixture.ticker();
-        QTimer::singleShot(0, &t, [&] {
-            QTRY_VERIFY(t.tags.has_value());
-            QVERIFY(!t.setting->pushButton_what_new->icon().isNull());
-            t.setting->close();
-        });
-        t.tray_menu_setting();
+        const auto marked = [&] { return !t.setting->pushButton_what_new->icon().isNull(); };
+        const auto open = [&] { t.tray_menu_setting(); };
+        const auto shown = [&] { return QApplication::activeModalWidget() == t.setting.get(); };
+        if (!run_in_modal(open, shown, [&] {
+                QTRY_VERIFY(t.tags.has_value());
+                QVERIFY(marked());
+                t.setting->close();
+            })) {
+            return;
+        }
         UiSettingQWidget* first = t.setting.get();
-        QTimer::singleShot(0, &t, [&] {
-            QVERIFY(t.setting.get() != first);
-            QVERIFY(!t.setting->pushButton_what_new->icon().isNull());
-            t.setting->close();
-        });
-        t.tray_menu_setting();
+        if (!run_in_modal(open, shown, [&] {
+                QVERIFY(t.setting.get() != first);
+                QVERIFY(marked());
+                t.setting->close();
+            })) {
+            return;
+        }
         QCOMPARE(server.requests().size(), std::size_t(1));
     }
 
@@ -186,15 +192,17 @@ private slots:
         TickerFixture fixture(
             {{"endpoints", "update_gitee", QString::fromStdString(server.url()) + "/api/v5"}});
         TidewickApp& t = fixture.ticker();
-        QTimer::singleShot(0, &t, [&] { t.setting->close(); });
-        t.tray_menu_setting();
-        QTimer::singleShot(0, &t, [&] {
-            QVERIFY(!t.tags);
-            QTRY_VERIFY_WITH_TIMEOUT(t.tags.has_value(), 10000);
-            QVERIFY(!t.setting->pushButton_what_new->icon().isNull());
-            t.setting->close();
-        });
-        t.tray_menu_setting();
+        const auto open = [&] { t.tray_menu_setting(); };
+        const auto shown = [&] { return QApplication::activeModalWidget() == t.setting.get(); };
+        if (!run_in_modal(open, shown, [&] { t.setting->close(); })) return;
+        if (!run_in_modal(open, shown, [&] {
+                QVERIFY(!t.tags);
+                QTRY_VERIFY_WITH_TIMEOUT(t.tags.has_value(), 10000);
+                QVERIFY(!t.setting->pushButton_what_new->icon().isNull());
+                t.setting->close();
+            })) {
+            return;
+        }
         QCOMPARE(*t.tags, QStringList({"2.0.4.0"}));
     }
 };

@@ -165,11 +165,12 @@ void UiMonitorQWidget::trigger_clear(const MonitorAlert& alert) {
 // Where the tray cannot show a message (no tray, or one without balloons)
 // the alert must still reach the user, in a small window of its own.
 void UiMonitorQWidget::notify(const QString& title, const QString& message, int seconds) {
+    const int msecs = seconds * 1000;
     if (base_tray && base_tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() &&
         QSystemTrayIcon::supportsMessages()) {
-        base_tray->showMessage(title, message, QSystemTrayIcon::Information, seconds * 1000);
+        base_tray->showMessage(title, message, QSystemTrayIcon::Information, msecs);
         return;
     }
     auto* anchor = base_tray ? qobject_cast<QWidget*>(base_tray->parent()) : nullptr;
-    NoticeWindow::show_notice(title, message, seconds * 1000, anchor);
+    NoticeWindow::show_notice(title, message, msecs, anchor);
 }

@@ -44,7 +44,12 @@ NoticeWindow* NoticeWindow::show_notice(const QString& title, const QString& mes
     notice->adjustSize();
     notice->place(anchor);
     notice->show();
-    if (msecs > 0) QTimer::singleShot(msecs, notice, &QWidget::close);
+    if (msecs > 0) {
+        auto* timeout = new QTimer(notice);
+        timeout->setSingleShot(true);
+        connect(timeout, &QTimer::timeout, notice, &QWidget::close);
+        timeout->start(msecs);
+    }
     return notice;
 }
 

@@ -9,7 +9,8 @@ class NoticeWindow : public QWidget {
     Q_OBJECT
 public:
     // Shows a new notice and returns it; it deletes itself when closed.
-    // `msecs` 0 keeps it until it is clicked, so the alert cannot be missed.
+    // `msecs` 0 keeps it until it is clicked, so the alert cannot be missed;
+    // otherwise a child QTimer of that interval closes it.
     // Placed just above `anchor` (the ticker) when it is shown, else at the
     // bottom right of the primary screen.
     static NoticeWindow* show_notice(const QString& title, const QString& message, int msecs,
