@@ -137,6 +137,46 @@ private slots:
         QVERIFY(!t.monitor_data);
     }
 
+    // A stored code that the page would refuse (the services would take
+    // "AU0,AG0" for two codes, and the market would fail on every fetch) is
+    // told once and left out; the market's other codes still run.
+    void stored_codes_the_page_refuses_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("restored");  // empty: nothing restored
+        QTest::addColumn<QString>("told");
+        QTest::newRow("comma in futures code 2")
+            << "futures" << QStringList{"AU0", "AG0,RB0", "CU0", ""} << QStringList{"AU0", "CU0"}
+            << "\n“代码(2)”：AG0,RB0";
+        QTest::newRow("comma in stock code 1: code 3 comes first")
+            << "base" << QStringList{"SZ000001,SH600000", "", "SH601318", ""}
+            << QStringList{"SH601318"} << "\n“代码(1)”：SZ000001,SH600000";
+        QTest::newRow("every code refused (one by an ideographic blank), told in one box")
+            << "futures" << QStringList{"AU0,", "", "AG0　RB0", ""} << QStringList{}
+            << "\n“代码(1)”：AU0,\n“代码(3)”：AG0　RB0";
+    }
+    void stored_codes_the_page_refuses() {
+        QFETCH(QString, section);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, restored);
+        QFETCH(QString, told);
+        const QStringList keys = {"symbol", "symbol_2", "symbol_3", "symbol_4"};
+        Settings settings = {{"setting", section == "base" ? "polling" : "futures", "True"}};
+        for (int i = 0; i < 4; ++i) settings << TickerFixture::Setting{section, keys[i], stored[i]};
+        ModalAnswers answers({"确定"});
+        TickerFixture fixture(settings);
+        TidewickApp& t = fixture.ticker();
+        QCOMPARE(answers.boxes.size(), 1);
+        QCOMPARE(answers.boxes[0].title, QString("提示"));
+        QCOMPARE(answers.boxes[0].text,
+                 "每个“代码”只能填一个代码，不能含有逗号或空白。以下保存的代码已跳过：" + told);
+        const bool on = !restored.isEmpty();
+        QCOMPARE(section == "base" ? t.symbol_is_enable : t.futures_is_enable, on);
+        if (on) QCOMPARE(section == "base" ? t.symbol : t.symbol_futures, restored);
+        const auto ini = read_user_data(fixture.path());
+        for (int i = 0; i < 4; ++i) QCOMPARE(ini->value_or(section, keys[i], ""), stored[i]);
+    }
+
     void monitor_follows_the_stocks_data() {
         QTest::addColumn<QString>("polling");
         QTest::addColumn<bool>("restored");

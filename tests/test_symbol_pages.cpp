@@ -32,6 +32,7 @@ QString item(int index) {
 
 const QString kCode1Empty = "“代码(1)”必须有值。";
 const QString kCodesEqual = "请确保已经输入的“代码”互不相同。";
+const QString kNotOneCode = "每个“代码”只能填一个代码，不能含有逗号或空白：";
 const QString kCheckCodes = "请确认代码是否填写正确？";
 const QString kBackgroundWarning =
     "请确认任务栏中，“数据”背景色是否与系统任务栏颜色一致？\n“确认”后将无法再修改背景色！";
@@ -186,6 +187,16 @@ private slots:
             << "futures" << QStringList{"AU0", "AU0", "", ""} << kCodesEqual;
         QTest::newRow("equal once trimmed")
             << "base" << QStringList{" SH600000", "SZ002594", "", "SH600000  "} << kCodesEqual;
+        // The services take a list of codes separated by commas: "AU0,AG0"
+        // would be two codes to them and one to the ticker.
+        QTest::newRow("comma in a code") << "futures" << QStringList{"AU0", "AG0,RB0", "", ""}
+                                         << kNotOneCode + "\n“代码(2)”：AG0,RB0";
+        QTest::newRow("blank inside a code, comma in another")
+            << "base" << QStringList{"SZ 002594", "SH600000", "", ",SZ000001"}
+            << kNotOneCode + "\n“代码(1)”：SZ 002594\n“代码(4)”：,SZ000001";
+        QTest::newRow("told before the equal codes")
+            << "base" << QStringList{"SH600000", "SH600000", "SZ000001,", ""}
+            << kNotOneCode + "\n“代码(3)”：SZ000001,";
     }
     void refused_codes() {
         QFETCH(QString, kind);

@@ -17,16 +17,17 @@ namespace {
 
 const QStringList kSettingKeys = {"system", "polling", "futures", "monitor"};
 
-// A market's stored settings, checked by its page as an apply would be;
-// nullopt after the page told the user why not. Keys the file lacks, and a
+// A market's stored settings, checked by its page as an apply would be
+// (except that a code the check refuses is told and left out); nullopt after
+// the page told the user why not. Keys the file lacks, and a
 // mode that is no whole number, read as on the first start.
 std::optional<SymbolSettings> stored_settings(const Ini& ini, const QString& section,
                                               SymbolPage& page) {
     const auto value = [&](const char* key) {
         return ini.value(section, key).value_or(first_start_value(section, key));
     };
-    const auto codes = page.data_verification(value("symbol"), value("symbol_2"), value("symbol_3"),
-                                              value("symbol_4"));
+    const auto codes = page.stored_codes(
+        {value("symbol"), value("symbol_2"), value("symbol_3"), value("symbol_4")});
     if (!codes) return std::nullopt;
     bool whole = false;
     int mode = value("mode").trimmed().toInt(&whole);

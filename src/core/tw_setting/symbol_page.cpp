@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -18,6 +19,29 @@ namespace {
 
 const char kCode1Empty[] = "“代码(1)”必须有值。";
 const char kCodesEqual[] = "请确保已经输入的“代码”互不相同。";
+const char kNotOneCode[] = "每个“代码”只能填一个代码，不能含有逗号或空白";
+
+// The services take codes as one list separated by commas: a comma inside a
+// code would make it two codes to them, and a blank makes it no code at all.
+bool is_one_code(const QString& code) {
+    return std::none_of(code.begin(), code.end(), [](QChar c) {
+        return c == ',' || c.isSpace() || c.category() == QChar::Other_Control;
+    });
+}
+
+// One line per refused code, "“代码(N)”：code", a long one cut short; empty
+// when none is refused.
+QString refused_codes(const std::array<const QString*, 4>& codes) {
+    constexpr int kShown = 40;
+    QString lines;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const QString& code = *codes[i];
+        if (is_one_code(code)) continue;
+        const QString shown = code.size() > kShown ? code.left(kShown) + "…" : code;
+        lines += QString("\n“代码(%1)”：%2").arg(i + 1).arg(shown);
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -95,6 +119,11 @@ std::optional<QStringList> SymbolPage::data_verification(const QString& symbol_1
         message_box.info_message(kCode1Empty, this);
         return std::nullopt;
     }
+    const QString refused = refused_codes({&symbol_1, &symbol_2, &symbol_3, &symbol_4});
+    if (!refused.isEmpty()) {
+        message_box.info_message(kNotOneCode + QString("：") + refused, this);
+        return std::nullopt;
+    }
     QStringList symbol = {symbol_1};
     for (const QString* code : {&symbol_2, &symbol_3, &symbol_4}) {
         if (!code->isEmpty()) symbol << *code;
@@ -104,6 +133,29 @@ std::optional<QStringList> SymbolPage::data_verification(const QString& symbol_1
         return std::nullopt;
     }
     return symbol;
+}
+
+std::optional<QStringList> SymbolPage::stored_codes(const std::array<QString, 4>& stored) {
+    std::array<QString, 4> codes;
+    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = stored[i].trimmed();
+    const QString refused = refused_codes({&codes[0], &codes[1], &codes[2], &codes[3]});
+    if (!refused.isEmpty()) {
+        message_box.info_message(kNotOneCode + QString("。以下保存的代码已跳过：") + refused, this);
+        const bool first_refused = !is_one_code(codes[0]);
+        for (QString& code : codes) {
+            if (!is_one_code(code)) code.clear();
+        }
+        if (std::all_of(codes.begin(), codes.end(), std::mem_fn(&QString::isEmpty))) {
+            return std::nullopt;
+        }
+        // The next kept code takes a refused first code's place; an empty
+        // first code stays and is refused as on the page.
+        if (first_refused) {
+            std::stable_partition(codes.begin(), codes.end(),
+                                  [](const QString& code) { return !code.isEmpty(); });
+        }
+    }
+    return data_verification(codes[0], codes[1], codes[2], codes[3]);
 }
 
 bool SymbolPage::msg() {

@@ -47,6 +47,10 @@ public:
     // The codes to use, gaps closed up; nullopt after telling the user why.
     std::optional<QStringList> data_verification(const QString& symbol_1, const QString& symbol_2,
                                                  const QString& symbol_3, const QString& symbol_4);
+    // Codes read from the file, trimmed and checked as typed ones are, except
+    // that a code the check refuses is left out (all of them told in one box)
+    // and the others still count.
+    std::optional<QStringList> stored_codes(const std::array<QString, 4>& stored);
     // The confirmation box: false when the user cancelled.
     bool msg();
     // Writes the section's six keys; false when the file was left as it is.
