@@ -19,8 +19,8 @@ const QStringList kSettingKeys = {"system", "polling", "futures", "monitor"};
 
 // A market's stored settings, checked by its page as an apply would be
 // (except that a code the check refuses is told and left out); nullopt after
-// the page told the user why not. Keys the file lacks, and a
-// mode that is no whole number, read as on the first start.
+// the page told the user why not. Keys the file lacks, and a mode that is no
+// whole number, read as on the first start.
 std::optional<SymbolSettings> stored_settings(const Ini& ini, const QString& section,
                                               SymbolPage& page) {
     const auto value = [&](const char* key) {
