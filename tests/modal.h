@@ -60,10 +60,11 @@ private:
 };
 
 // Runs `inside` from the event loop of a modal dialog: `open` opens it and
-// returns once it is closed; `inside` runs once `shown()` holds. A check that
-// fails in `inside` returns from it with the dialog still open, and the test
-// would wait in the dialog's loop until the watchdog ends it: then every
-// modal window is closed, so `open` returns and the test fails at once.
+// returns once it is closed; `inside` runs once `shown()` holds, and closes
+// the dialog. A check that fails in `inside` returns from it with the dialog
+// still open, and so does code under test that fails to close it; the test
+// would wait in the dialog's loop until the watchdog ends it. Instead every
+// modal window is closed then, so `open` returns and the test fails at once.
 // False when a check failed or the dialog never showed; the caller returns.
 inline bool run_in_modal(const std::function<void()>& open, const std::function<bool()>& shown,
                          const std::function<void()>& inside) {
@@ -74,6 +75,9 @@ inline bool run_in_modal(const std::function<void()>& open, const std::function<
         poll.stop();
         ran = true;
         inside();
+        // What `inside` closes may close from the loop a little later.
+        if (!QTest::currentTestFailed())
+            [&] { QTRY_VERIFY2(!shown(), "the dialog was left open"); }();
         if (!QTest::currentTestFailed()) return;
         // Innermost first: hiding a dialog ends its loop, which no closeEvent can refuse.
         while (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
