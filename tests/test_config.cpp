@@ -1,7 +1,10 @@
 // The user data file on disk: first start, the saving rule, the appended
 // default blocks, the configuration manager, and unreadable files.
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QtTest>
 #include <functional>
@@ -19,6 +22,51 @@ int mode_of(const QString& path) {
     struct stat st {};
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
+
+bool set_mode(const QString& path, int mode) {
+    return chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// Root writes into any folder. While this lives, CAP_DAC_OVERRIDE is out of
+// effect for the thread, so the permission bits bind it as they bind any
+// user: a folder of mode 0555 is read-only to the code under test.
+class PermissionBitsHold {
+public:
+    PermissionBitsHold() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~PermissionBitsHold() { syscall(SYS_capset, &header_, saved_); }
+    PermissionBitsHold(const PermissionBitsHold&) = delete;
+    PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// A folder that the code under test cannot write, also when the test runs
+// as root, for as long as this lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : path_(path) { set_mode(path_, 0555); }
+    ~ReadOnlyFolder() { set_mode(path_, 0755); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool holds() const {
+        QFile probe(QDir(path_).filePath("probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    PermissionBitsHold hold_;
+    QString path_;
+};
 
 }  // namespace
 
@@ -206,6 +254,77 @@ private slots:
         ensure_user_data_file(path);
         QVERIFY(save_keys(path, "base", {{"symbol", "SH600000"}}));
         QCOMPARE(read_user_data(path)->value_or("base", "symbol", ""), QString("SH600000"));
+    }
+
+    // Settings in a folder beside the executable that the program cannot
+    // write are the user's: they are copied once to the fallback, which
+    // says so, and later starts keep what was saved in the copy. The
+    // original is never changed.
+    void settings_in_a_read_only_folder_are_copied_once() {
+        const QTemporaryDir dir;
+        const QString beside = dir.filePath("app/temp");
+        const QString fallback = dir.filePath("data/tidewick/temp");
+        const QString original = QDir(beside).filePath("user_data.ini");
+        const QString copy = QDir(fallback).filePath("user_data.ini");
+        const QByteArray settings = fixture("bom_comments_crlf.ini");
+        QVERIFY(QDir().mkpath(beside));
+        write_bytes(original, settings);
+        const ReadOnlyFolder read_only(beside);
+        QVERIFY(read_only.holds());
+
+        CaptureStdout out;
+        QCOMPARE(writable_temp_dir(beside, fallback), fallback);
+        QCOMPARE(out.text(), "已将 " + original + " 复制到 " + copy + "\n");
+        QCOMPARE(read_bytes(copy), settings);
+
+        QVERIFY(save_keys(copy, "base", {{"symbol", "SH600000"}}));
+        const QByteArray saved = read_bytes(copy);
+        CaptureStdout again;
+        QCOMPARE(writable_temp_dir(beside, fallback), fallback);
+        QCOMPARE(again.text(), QString());
+        QCOMPARE(read_bytes(copy), saved);
+
+        QCOMPARE(read_bytes(original), settings);
+        QCOMPARE(QDir(beside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{"user_data.ini"});
+    }
+
+    // When no copy can be made, the settings are read where they are (each
+    // save then fails and says so) rather than replaced by the defaults; a
+    // file that cannot be read is not worth keeping to.
+    void settings_in_a_read_only_folder_not_copied_data() {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<bool>("fallback_blocked");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("no copy can be made")
+            << fixture("bom_comments_crlf.ini") << true << "app/temp"
+            << "无法复制用户数据文件 <original>: ";
+        QTest::newRow("too large to read")
+            << "[base]\r\n" + QByteArray(Ini::kMaxFileSize, '#') << false << "data/tidewick/temp"
+            << "读取配置文件失败: <original>: the file holds";
+    }
+    void settings_in_a_read_only_folder_not_copied() {
+        QFETCH(QByteArray, original);
+        QFETCH(bool, fallback_blocked);
+        QFETCH(QString, used);
+        QFETCH(QString, printed);
+        const QTemporaryDir dir;
+        const QString beside = dir.filePath("app/temp");
+        const QString fallback = dir.filePath("data/tidewick/temp");
+        const QString path = QDir(beside).filePath("user_data.ini");
+        QVERIFY(QDir().mkpath(beside));
+        write_bytes(path, original);
+        if (fallback_blocked) write_bytes(dir.filePath("data"), "not a folder");
+        const ReadOnlyFolder read_only(beside);
+        QVERIFY(read_only.holds());
+
+        CaptureStdout out;
+        QCOMPARE(writable_temp_dir(beside, fallback), dir.filePath(used));
+        const QString text = out.text();
+        QVERIFY2(text.startsWith(printed.replace("<original>", path)), qPrintable(text));
+        QCOMPARE(read_bytes(path), original);
+        QVERIFY(!QFileInfo::exists(QDir(fallback).filePath("user_data.ini")));
     }
 
     void user_data_folder_is_decided_once_and_named() {

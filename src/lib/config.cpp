@@ -11,6 +11,8 @@
 
 namespace {
 
+const char kFileName[] = "user_data.ini";
+
 QString& temp_dir_override() {
     static QString dir;
     return dir;
@@ -27,6 +29,21 @@ bool can_create_files_in(const QString& dir) {
 QString writable_temp_dir(const QString& beside, const QString& fallback) {
     if (can_create_files_in(beside)) return beside;
     QDir().mkpath(fallback);  // a failure shows in the first save's message
+    const QString original = QDir(beside).filePath(kFileName);
+    const QString copy = QDir(fallback).filePath(kFileName);
+    if (!QFileInfo(original).isFile() || QFileInfo::exists(copy)) return fallback;
+    // The user's settings, from where the program used to keep them.
+    QString error;
+    const auto bytes = read_ini_bytes(original, &error);
+    if (!bytes) {
+        print_line("读取配置文件失败: " + error);
+        return fallback;
+    }
+    if (!write_file_atomically(copy, *bytes, &error)) {
+        print_line("无法复制用户数据文件 " + original + ": " + error);
+        return beside;  // read where they are rather than start from the defaults
+    }
+    print_line("已将 " + original + " 复制到 " + copy);
     return fallback;
 }
 
@@ -37,7 +54,7 @@ QString temp_dir() {
             QDir(QCoreApplication::applicationDirPath()).filePath("temp"),
             QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                 .filePath("temp"));
-        print_line("用户数据文件: " + QDir(dir).filePath("user_data.ini"));
+        print_line("用户数据文件: " + QDir(dir).filePath(kFileName));
         return dir;
     }();
     return chosen;
@@ -48,7 +65,7 @@ void set_temp_dir(const QString& dir) {
 }
 
 QString user_data_path() {
-    return QDir(temp_dir()).filePath("user_data.ini");
+    return QDir(temp_dir()).filePath(kFileName);
 }
 
 bool is_true(const QString& text) {

@@ -14,7 +14,10 @@
 // call, which prints the file in use.
 QString temp_dir();
 // The decision itself: `beside` when a file can be created in it (creating
-// the folder if need be), else `fallback`, created.
+// the folder if need be), else `fallback`, created. A user data file found
+// in a `beside` that cannot be written is copied to `fallback` when none is
+// there yet, and said so; it is read in place when the copy cannot be
+// written. The original is never changed.
 QString writable_temp_dir(const QString& beside, const QString& fallback);
 // Tests point the program at a directory of their own before anything
 // reads the file.

@@ -75,3 +75,20 @@ expect_clean_end() {
     [[ $status -eq 0 ]] || fail "exit status $status"
     grep -qx "Close Event" "$out" && grep -qx "Close End" "$out" || fail "close lines missing"
 }
+
+# The command that runs a program with the permission bits binding it even
+# as root: without CAP_DAC_OVERRIDE, a folder of mode 0555 is read-only to
+# it as to any user. Empty for anyone else, whom the bits bind already.
+permission_bound=()
+if ((EUID == 0)); then
+    permission_bound=(setpriv --bounding-set=-dac_override --inh-caps=-dac_override)
+fi
+
+# As start_program, with the program run by the command given (such as
+# "${permission_bound[@]}").
+start_program_under() {
+    "$@" "$program" >"$out" 2>&1 &
+    pid=$!
+    ticker=""
+    wait_for 20 ticker_window || fail "no window appeared"
+}
