@@ -21,3 +21,9 @@ set(TW_MINGW_STATIC_RUNTIME "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--who
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${TW_MINGW_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${TW_MINGW_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${TW_MINGW_STATIC_RUNTIME}")
+
+# A Windows SDK made by scripts/win-sdk.sh (static Qt, curl, zlib, zstd and
+# nlohmann/json): its folders join the cross sysroot.
+if(TW_WIN_SDK)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${TW_WIN_SDK}/qt ${TW_WIN_SDK}/deps)
+endif()

@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64 wine
   xvfb xauth xdotool imagemagick x11-apps
   fonts-noto-cjk python3 curl
-  clang libclang-rt-14-dev openbox x11-utils
+  clang libclang-rt-14-dev openbox x11-utils zip
 )
 
 missing=()

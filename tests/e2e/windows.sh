@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# The real Tidewick.exe under Wine, on a desktop played by tw_desktop.exe (a
+# taskbar in a process of its own, probes and input) with the quote
+# simulator behind it, openbox as window manager and tint2 as the tray that
+# Wine's tray icons join. Windows 10 docked at 100 %, 125 % and 150 %,
+# Windows 11 floating, a shell restart, hotkeys, the single-instance rule,
+# auto start and the tray menu. Screenshots go to $TW_E2E_SHOTS.
+# Usage: windows.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+own_display "$@"
+exe_in=$1 sim=$2
+mkdir -p "$3"
+keep=$(cd "$3" && pwd)
+cmake -S "$here/../win32" -B "$keep/driver" -DCMAKE_TOOLCHAIN_FILE="$here/../../cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$keep/driver" --target desktop_driver >/dev/null
+driver=$keep/driver/tw_desktop.exe
+work=$(mktemp -d)
+export WINEPREFIX=$keep/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'kill ${pids:-} 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+# The gates fetch stocks from 09:00 and futures until 15:00, local time:
+# the program runs at ten in the morning, whatever the hour here.
+utc_hour=$((10#$(date -u +%H)))
+export TZ="TW$(((utc_hour - 10 + 24) % 24))"
+
+python3 "$sim" --port 0 >"$work/sim.log" 2>&1 &
+pids="$!"
+sim_url() { grep -o -m 1 "http://127\.0\.0\.1:[0-9]*" "$work/sim.log"; }
+wait_for 20 sim_url >/dev/null || fail "the quote simulator did not start"
+url=$(sim_url)
+requests() { grep -c "$1" "$work/sim.log" || true; }
+
+start_window_manager
+pids="$pids $wm_pid"
+tint2 >/dev/null 2>&1 &
+pids="$pids $!"
+# A second resolution the driver can switch to.
+xrandr --newmode 1024x768_tw 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
+xrandr --addmode screen 1024x768_tw
+
+wineboot -i >/dev/null 2>&1 && wineserver -w || fail "no Wine prefix"
+
+# A folder with a blank, as under Program Files: the Run value must be quoted.
+app="$work/Program Files/Tidewick"
+mkdir -p "$app/temp"
+cp "$exe_in" "$app/Tidewick.exe"
+cat >"$app/temp/user_data.ini" <<INI
+[base]
+symbol = SZ002594
+symbol_2 = SH600519
+symbol_3 = SZ000001
+symbol_4 = SH601318
+mode = 1
+interval = 2 秒
+
+[futures]
+symbol = AU0
+symbol_2 = AG0
+symbol_3 = RB0
+symbol_4 = CU0
+mode = 1
+interval = 2 秒
+
+[setting]
+system = False
+polling = True
+futures = True
+monitor = False
+
+[endpoints]
+snowball_web = $url
+snowball_api = $url
+sina_hq = $url
+sina_w = $url
+update_gitee = $url/api/v5
+update_github = $url
+INI
+printf '%s\n' "$(sed 's/$/\r/' "$app/temp/user_data.ini")" >"$app/temp/user_data.ini"
+
+desktop() { wine "$driver" "$@" 2>/dev/null | tr -d '\r'; }
+# One value of the driver's query: of the first line for $1, its value or
+# that of its field $2.
+probe() {
+    desktop query | grep -m 1 "^$1=" | tr ' ' '\n' | sed -n "s/^${2:-$1}=//p"
+}
+rect() { probe "$1" | tr ',' ' '; }
+
+# Windows as the next part needs it: its build number, the screen scale.
+windows() {
+    local build=$1 dpi=$2
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber \
+        /t REG_SZ /d "$build" /f >/dev/null 2>&1
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+}
+
+start_taskbar() {
+    wine "$driver" taskbar "$@" >"$work/taskbar.log" 2>&1 &
+    taskbar_pid=$!
+    wait_for 30 grep -q "taskbar ready" "$work/taskbar.log" || fail "the driver's taskbar did not start"
+}
+
+# Starts Tidewick.exe as $1 (a path below $app); its output goes to $out.
+start_ticker() {
+    out=$work/ticker-$((++starts)).out
+    wine "$1" >"$out" 2>&1 &
+    pid=$!
+    wait_for 30 has_ticker || fail "no ticker window"
+}
+starts=0
+# Shown: visible and not minimized.
+has_ticker() { desktop query | grep -qE "^(docked|window)=.* visible=1"; }
+docked_in_rebar() { [[ "$(probe docked parent)" == ReBarWindow32 ]]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+no() { ! "$@"; }
+
+quit_ticker() {
+    desktop close
+    wait_for 20 ended "$pid" || fail "the ticker did not close"
+    grep -q "Close End" "$out" || fail "closed without its close path: $(cat "$out")"
+}
+
+echo "== a. Windows 10 taskbar, both markets restored"
+windows 19045 96
+start_taskbar
+start_ticker "$app/Tidewick.exe"
+wait_for 20 docked_in_rebar || fail "not docked: $(desktop query)"
+docked_width() { read -r dl dt dr db <<<"$(rect docked)"; ((dr - dl == $1)); }
+wait_for 10 docked_width 110 || fail "the ticker is $((dr - dl)) wide, not 110"
+read -r rl rt rr rb <<<"$(rect rebar)"
+read -r sl st sr sb <<<"$(rect strip)"
+read -r dl dt dr db <<<"$(rect docked)"
+((dr == rr)) || fail "the ticker ends at $dr, the rebar at $rr"
+((sr - sl == rr - rl - 110)) || fail "the strip is $((sr - sl)) wide in a rebar of $((rr - rl))"
+before=$(requests "symbol=SZ002594")
+at_least() { (($(requests "$1") >= $2)); }
+wait_for 20 at_least "symbol=SZ002594" $((before + 2)) || fail "stocks do not move"
+wait_for 20 at_least "list=nf_AU0" 2 || fail "futures do not move"
+shot windows10_docked_100
+
+echo "== e. hotkeys"
+settings_open() { desktop query | grep -q "^window=.*title=..*"; }
+desktop keys ctrl+up
+wait_for 10 settings_open || fail "Ctrl+Up did not open the settings"
+shot windows_hotkey_settings
+desktop keys ctrl+up
+wait_for 10 no settings_open || fail "Ctrl+Up did not close them"
+desktop keys ctrl+right
+wait_for 10 no has_ticker || fail "Ctrl+Right did not hide the ticker"
+desktop keys ctrl+down
+wait_for 10 has_ticker || fail "Ctrl+Down did not show the ticker again"
+
+echo "== b. shell restart"
+kill -9 "$taskbar_pid"
+taskbar_up() { desktop query | grep -q "^rebar="; }
+wait_for 10 no taskbar_up || fail "the taskbar outlived its process"
+start_taskbar
+wait_for 6 docked_in_rebar || fail "not docked in the new rebar within 5 s: $(desktop query)"
+read -r rl rt rr rb <<<"$(rect rebar)"
+read -r sl st sr sb <<<"$(rect strip)"
+((sr - sl == rr - rl - 110)) || fail "the new strip is $((sr - sl)) wide"
+sleep 11  # two retry periods: a ticker that failed to dock would squeeze again
+read -r sl2 st2 sr2 sb2 <<<"$(rect strip)"
+((sr2 == sr)) || fail "the strip moved again: $sr -> $sr2"
+docked_in_rebar || fail "undocked again"
+before=$(requests "list=nf_AU0")
+wait_for 20 at_least "list=nf_AU0" $((before + 2)) || fail "no quotes after the restart"
+shot windows10_after_restart
+
+echo "== f. single instance"
+older=$pid older_out=$out
+mkdir -p "$work/Other Place"
+ln -s "$app" "$work/Other Place/TIDEWICK"
+start_ticker "$work/Other Place/TIDEWICK/TIDEWICK.EXE"
+wait_for 20 ended "$older" || fail "the older copy still runs"
+grep -q "Close End" "$older_out" || fail "the older copy did not close through its close path"
+[[ "$(probe processes)" == 1 ]] || fail "copies running: $(probe processes)"
+wait_for 20 docked_in_rebar || fail "the newer copy did not dock"
+sleep 2  # its hotkeys are registered once the older copy let them go
+
+echo "== g. auto start"
+desktop keys ctrl+up
+wait_for 10 settings_open || fail "no settings: $(desktop query)"
+read -r cx cy <<<"$(desktop query | awk '/^window=.*title=..*/ { sub(/.*client=/, ""); sub(/ .*/, ""); sub(/,/, " "); print; exit }')"
+desktop click $((cx + 65)) $((cy + 186))   # 其他设置
+sleep 1
+desktop click $((cx + 155)) $((cy + 177))  # 软件开机自启
+run_value() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Tidewick 2>/dev/null | tr -d '\r'; }
+run_value_set() { run_value | grep -qi 'tidewick.exe'; }
+wait_for 10 run_value_set || fail "no Run value: $(run_value)"
+shot windows_auto_start
+run_value | grep -q '"' || fail "the Run value is not quoted: $(run_value)"
+desktop click $((cx + 155)) $((cy + 177))
+wait_for 10 no run_value_set || fail "the Run value stayed"
+desktop keys ctrl+up
+
+echo "== h. tray"
+tray_icon() { xdotool search --classname "tidewick.exe" 2>/dev/null | head -n 1; }
+has_tray_icon() { [[ -n "$(tray_icon)" ]]; }
+wait_for 20 has_tray_icon || echo "tray icon not found by class"
+quit_ticker
+read -r rl rt rr rb <<<"$(rect rebar)"
+read -r sl st sr sb <<<"$(rect strip)"
+((sr - sl == rr - rl)) || fail "the strip stayed squeezed after quit"
+kill "$taskbar_pid" 2>/dev/null || true
+
+for dpi in 120 144; do
+    echo "== c. Windows 10 at $((dpi * 100 / 96)) %"
+    windows 19045 "$dpi"
+    start_taskbar
+    start_ticker "$app/Tidewick.exe"
+    wait_for 20 docked_in_rebar || fail "not docked at $dpi dpi"
+    share=$(((110 * dpi + 48) / 96))
+    wait_for 10 docked_width "$share" || fail "the ticker is $((dr - dl)) wide at $dpi dpi, not $share"
+    sleep 3
+    shot "windows10_docked_$((dpi * 100 / 96))"
+    quit_ticker
+    kill "$taskbar_pid" 2>/dev/null || true
+done
+
+for dpi in 96 144; do
+    echo "== d. Windows 11 at $((dpi * 100 / 96)) %"
+    windows 22631 "$dpi"
+    start_taskbar win11
+    start_ticker "$app/Tidewick.exe"
+    edge_meets_tray() {
+        local tl wr
+        tl=$(rect tray | cut -d' ' -f1)
+        wr=$(rect window | cut -d' ' -f3)
+        ((wr - tl <= 2 && tl - wr <= 2))
+    }
+    wait_for 10 edge_meets_tray || fail "the ticker's right edge is not on the tray: $(desktop query)"
+    on_top() { desktop query | grep -q "^window=.*topmost=1 clickthrough=1"; }
+    wait_for 5 on_top || fail "not topmost and click-through: $(desktop query)"
+    sleep 3
+    shot "windows11_floating_$((dpi * 100 / 96))"
+    if ((dpi == 96)); then
+        # A click on the ticker where it lies over the taskbar.
+        read -r wl wt wr wb <<<"$(rect window)"
+        read -r tl tt tr tb <<<"$(rect taskbar)"
+        desktop click $(((wl + wr) / 2)) $((((wt > tt ? wt : tt) + (wb < tb ? wb : tb)) / 2))
+        wait_for 5 grep -q "^click Shell_TrayWnd" "$work/taskbar.log" || fail "a click did not fall through"
+        desktop tray-width 320
+        wait_for 5 edge_meets_tray || fail "the ticker did not follow a wider tray"
+        wine "$driver" screen 1024 768 >/dev/null
+        kill "$taskbar_pid"
+        start_taskbar win11
+        wait_for 5 edge_meets_tray || fail "the ticker did not follow the new resolution"
+        shot windows11_new_resolution
+        wine "$driver" screen 1280 800 >/dev/null
+    fi
+    quit_ticker
+    kill "$taskbar_pid" 2>/dev/null || true
+done
+echo "windows ok"

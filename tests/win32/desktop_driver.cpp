@@ -1,0 +1,304 @@
+// Plays the Windows desktop for the real Tidewick.exe under Wine, in a
+// process of its own: a taskbar whose process a test can kill, and the
+// probes and input a user's eyes and hands would give.
+//
+//   tw_desktop taskbar [win11]   a taskbar at the bottom of the screen, until
+//                                killed; prints the clicks it receives
+//   tw_desktop tray-width N      makes the notification area N pixels wide
+//   tw_desktop screen W H        changes the screen's resolution
+//   tw_desktop query             prints the taskbar's and the program's windows
+//   tw_desktop close             asks the ticker to close (WM_CLOSE)
+//   tw_desktop keys ctrl+up      presses and releases a combination
+//   tw_desktop click X Y         left click at a point of the screen
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kTaskbar[] = L"Shell_TrayWnd";
+const wchar_t kRebar[] = L"ReBarWindow32";
+const wchar_t kStrip[] = L"MSTaskSwWClass";
+const wchar_t kTray[] = L"TrayNotifyWnd";
+
+int scaled(int pixels) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(pixels, dpi, 96);
+}
+
+std::string class_of(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+void print_rect(const char* name, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    std::printf("%s=%ld,%ld,%ld,%ld\n", name, r.left, r.top, r.right, r.bottom);
+}
+
+LRESULT CALLBACK taskbar_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+        POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        ClientToScreen(window, &at);
+        std::printf("click %s %ld %ld\n", class_of(window).c_str(), at.x, at.y);
+        std::fflush(stdout);
+    }
+    if (message == WM_DESTROY && class_of(window) == "Shell_TrayWnd") PostQuitMessage(0);
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND make(const wchar_t* name, COLORREF colour, DWORD style, DWORD ex_style, RECT at,
+          HWND parent) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = taskbar_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = name;
+    wc.hbrBackground = CreateSolidBrush(colour);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+    return CreateWindowExW(ex_style, name, nullptr, style | WS_VISIBLE, at.left, at.top,
+                           at.right - at.left, at.bottom - at.top, parent, nullptr, wc.hInstance,
+                           nullptr);
+}
+
+// The Windows 10 taskbar: the rebar with its task-button strip, the
+// notification area at the right; Windows 11's has no rebar.
+int run_taskbar(bool win11) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const int bar = scaled(40);
+    const int tray = scaled(200);
+    HWND taskbar = make(kTaskbar, RGB(32, 32, 40), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                        {0, height - bar, width, height}, nullptr);
+    if (!win11) {
+        HWND rebar = make(kRebar, RGB(48, 48, 64), WS_CHILD, 0, {scaled(48), 0, width - tray, bar},
+                          taskbar);
+        make(kStrip, RGB(70, 90, 120), WS_CHILD, 0, {0, 0, width - tray - scaled(48), bar}, rebar);
+    }
+    make(kTray, RGB(90, 60, 60), WS_CHILD, 0, {width - tray, 0, width, bar}, taskbar);
+    std::printf("taskbar ready\n");
+    std::fflush(stdout);
+    // As Explorer does after a restart, so programs add their icons again.
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+int tray_width(int pixels) {
+    HWND taskbar = FindWindowW(kTaskbar, nullptr);
+    HWND tray = FindWindowExW(taskbar, nullptr, kTray, nullptr);
+    if (!tray) return 1;
+    RECT bar;
+    GetClientRect(taskbar, &bar);
+    if (!MoveWindow(tray, bar.right - pixels, 0, pixels, bar.bottom, TRUE)) return 1;
+    // The rebar gives the notification area its room, as Explorer's does.
+    if (HWND rebar = FindWindowExW(taskbar, nullptr, kRebar, nullptr)) {
+        RECT r;
+        GetWindowRect(rebar, &r);
+        MapWindowPoints(HWND_DESKTOP, taskbar, reinterpret_cast<POINT*>(&r), 2);
+        MoveWindow(rebar, r.left, 0, bar.right - pixels - r.left, bar.bottom, TRUE);
+    }
+    return 0;
+}
+
+int screen(int width, int height) {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+    std::printf("screen change %ld\n", result);
+    return result == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+}
+
+// Process ids of every running Tidewick.exe, in any letter case.
+std::vector<DWORD> program_processes() {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"Tidewick.exe") == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+bool is_program(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    for (DWORD program : program_processes()) {
+        if (program == id) return true;
+    }
+    return false;
+}
+
+void print_window(const char* name, HWND window) {
+    const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    wchar_t title[256] = L"";
+    GetWindowTextW(window, title, 256);
+    RECT r{};
+    GetWindowRect(window, &r);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    std::printf("%s=%ld,%ld,%ld,%ld client=%ld,%ld visible=%d style=%08lx parent=%s topmost=%d "
+                "clickthrough=%d title=%s\n",
+                name, r.left, r.top, r.right, r.bottom, client.x, client.y,
+                IsWindowVisible(window) && !IsIconic(window) ? 1 : 0,
+                static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+                class_of(GetAncestor(window, GA_PARENT)).c_str(), (ex & WS_EX_TOPMOST) ? 1 : 0,
+                (ex & (WS_EX_TRANSPARENT | WS_EX_LAYERED)) == (WS_EX_TRANSPARENT | WS_EX_LAYERED),
+                utf8(title).c_str());
+}
+
+BOOL CALLBACK print_docked(HWND window, LPARAM) {
+    if (class_of(window) != "MSTaskSwWClass" && is_program(window)) print_window("docked", window);
+    return TRUE;
+}
+
+BOOL CALLBACK print_top_level(HWND window, LPARAM) {
+    if (IsWindowVisible(window) && is_program(window)) print_window("window", window);
+    return TRUE;
+}
+
+// The ticker: docked in the rebar, or the program's smallest visible
+// top-level window.
+HWND ticker = nullptr;
+BOOL CALLBACK find_docked(HWND window, LPARAM) {
+    if (class_of(window) != "MSTaskSwWClass" && is_program(window)) ticker = window;
+    return TRUE;
+}
+BOOL CALLBACK find_floating(HWND window, LPARAM) {
+    RECT r, best;
+    if (IsWindowVisible(window) && is_program(window) && GetWindowRect(window, &r) &&
+        (!ticker || (GetWindowRect(ticker, &best) &&
+                     (r.right - r.left) * (r.bottom - r.top) <
+                         (best.right - best.left) * (best.bottom - best.top)))) {
+        ticker = window;
+    }
+    return TRUE;
+}
+
+// Asks the ticker to close, as the system does at logout.
+int close_ticker() {
+    HWND rebar = FindWindowExW(FindWindowW(kTaskbar, nullptr), nullptr, kRebar, nullptr);
+    if (rebar) EnumChildWindows(rebar, find_docked, 0);
+    if (!ticker) EnumWindows(find_floating, 0);
+    return ticker && PostMessageW(ticker, WM_CLOSE, 0, 0) ? 0 : 1;
+}
+
+int query() {
+    std::printf("screen=%d,%d dpi=%d\n", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), scaled(96));
+    std::printf("processes=%zu\n", program_processes().size());
+    HWND taskbar = FindWindowW(kTaskbar, nullptr);
+    if (!taskbar) return 0;
+    print_rect("taskbar", taskbar);
+    if (HWND tray = FindWindowExW(taskbar, nullptr, kTray, nullptr)) print_rect("tray", tray);
+    if (HWND rebar = FindWindowExW(taskbar, nullptr, kRebar, nullptr)) {
+        print_rect("rebar", rebar);
+        if (HWND strip = FindWindowExW(rebar, nullptr, kStrip, nullptr)) print_rect("strip", strip);
+        EnumChildWindows(rebar, print_docked, 0);
+    }
+    EnumWindows(print_top_level, 0);
+    return 0;
+}
+
+struct Key {
+    const char* name;
+    WORD code;
+};
+const Key kKeys[] = {{"ctrl", VK_CONTROL}, {"alt", VK_MENU},   {"shift", VK_SHIFT},
+                     {"up", VK_UP},        {"down", VK_DOWN},  {"left", VK_LEFT},
+                     {"right", VK_RIGHT},  {"esc", VK_ESCAPE}, {"return", VK_RETURN}};
+
+WORD key_code(const std::string& name) {
+    for (const Key& key : kKeys) {
+        if (name == key.name) return key.code;
+    }
+    return name.size() == 1 ? static_cast<WORD>(VkKeyScanA(name[0]) & 0xff) : 0;
+}
+
+INPUT key_input(WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) |
+                       (code >= VK_LEFT && code <= VK_DOWN ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+}
+
+int keys(const std::string& combination) {
+    std::vector<WORD> codes;
+    for (size_t start = 0; start <= combination.size();) {
+        const size_t end = combination.find('+', start);
+        const std::string name = combination.substr(start, end - start);
+        if (!key_code(name)) {
+            std::fprintf(stderr, "unknown key %s\n", name.c_str());
+            return 2;
+        }
+        codes.push_back(key_code(name));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    std::vector<INPUT> inputs;
+    for (WORD code : codes) inputs.push_back(key_input(code, false));
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) inputs.push_back(key_input(*it, true));
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
+                   inputs.size()
+               ? 0
+               : 1;
+}
+
+int click(int x, int y) {
+    SetCursorPos(x, y);
+    INPUT inputs[2]{};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tw_desktop taskbar [win11] | tray-width N | screen W H | query | close |"
+                 " keys COMBINATION | click X Y\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetProcessDPIAware();
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "taskbar") return run_taskbar(argc > 2 && std::string(argv[2]) == "win11");
+    if (command == "tray-width" && argc == 3) return tray_width(std::atoi(argv[2]));
+    if (command == "screen" && argc == 4) return screen(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (command == "query") return query();
+    if (command == "close") return close_ticker();
+    if (command == "keys" && argc == 3) return keys(argv[2]);
+    if (command == "click" && argc == 4) return click(std::atoi(argv[2]), std::atoi(argv[3]));
+    return usage();
+}
