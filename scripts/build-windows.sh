@@ -23,7 +23,7 @@ name=Tidewick-$version-win64
 stage=$build/$name
 rm -rf "$stage"
 mkdir -p "$stage" dist
-cp "$exe" "$stage/Tidewick.exe"
+x86_64-w64-mingw32-strip -o "$stage/Tidewick.exe" "$exe"
 cp src/static/licenses/licenses.html "$stage/LICENSES.html"
 cp packaging/windows/README.txt "$stage/README.txt"
 rm -f "dist/$name.zip"

@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-apps
   fonts-noto-cjk python3 curl
   clang libclang-rt-14-dev openbox x11-utils zip
+  tint2 x11-xserver-utils
 )
 
 missing=()

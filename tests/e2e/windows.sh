@@ -8,6 +8,10 @@
 # Usage: windows.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [[ ! -f "${1:-}" ]]; then
+    echo "SKIPPED: no Tidewick.exe, since no Windows SDK was found; bash scripts/win-sdk.sh builds one"
+    exit 77
+fi
 source "$here/lib.sh"
 own_display "$@"
 exe_in=$1 sim=$2
@@ -103,7 +107,7 @@ windows() {
 start_taskbar() {
     wine "$driver" taskbar "$@" >"$work/taskbar.log" 2>&1 &
     taskbar_pid=$!
-    wait_for 30 grep -q "taskbar ready" "$work/taskbar.log" || fail "the driver's taskbar did not start"
+    wait_for 30 grep -qs "taskbar ready" "$work/taskbar.log" || fail "the driver's taskbar did not start"
 }
 
 # Starts Tidewick.exe as $1 (a path below $app); its output goes to $out.
@@ -145,7 +149,7 @@ wait_for 20 at_least "list=nf_AU0" 2 || fail "futures do not move"
 shot windows10_docked_100
 
 echo "== e. hotkeys"
-settings_open() { desktop query | grep -q "^window=.*title=..*"; }
+settings_open() { desktop query | grep -q "^window=.*title=Tidewick v"; }
 desktop keys ctrl+up
 wait_for 10 settings_open || fail "Ctrl+Up did not open the settings"
 shot windows_hotkey_settings
@@ -187,7 +191,7 @@ sleep 2  # its hotkeys are registered once the older copy let them go
 echo "== g. auto start"
 desktop keys ctrl+up
 wait_for 10 settings_open || fail "no settings: $(desktop query)"
-read -r cx cy <<<"$(desktop query | awk '/^window=.*title=..*/ { sub(/.*client=/, ""); sub(/ .*/, ""); sub(/,/, " "); print; exit }')"
+read -r cx cy <<<"$(desktop query | awk '/^window=.*title=Tidewick v/ { sub(/.*client=/, ""); sub(/ .*/, ""); sub(/,/, " "); print; exit }')"
 desktop click $((cx + 65)) $((cy + 186))   # 其他设置
 sleep 1
 desktop click $((cx + 155)) $((cy + 177))  # 软件开机自启
@@ -201,10 +205,30 @@ wait_for 10 no run_value_set || fail "the Run value stayed"
 desktop keys ctrl+up
 
 echo "== h. tray"
-tray_icon() { xdotool search --classname "tidewick.exe" 2>/dev/null | head -n 1; }
-has_tray_icon() { [[ -n "$(tray_icon)" ]]; }
-wait_for 20 has_tray_icon || echo "tray icon not found by class"
-quit_ticker
+# The icon reaches the desktop's tray (tint2) through Wine's; a right click
+# on it is played by the driver, which took the icon's data as the shell.
+in_x_tray() { xwininfo -root -tree 2>/dev/null | grep -A 4 '"tint2"' | grep -q '"explorer.exe"'; }
+wait_for 20 in_x_tray || fail "no icon in the tray"
+tray_menu() {
+    local owner id message
+    read -r _ _ owner id message <<<"$(grep "^tray icon" "$work/taskbar.log" | tail -n 1 | tr -d '\r')"
+    [[ -n "$message" ]] || fail "the tray icon never reached the taskbar"
+    desktop tray-menu "$owner" "$id" "$message" "$(probe screen | cut -d, -f1)" "$(rect taskbar | cut -d' ' -f2)"
+    wait_for 5 menu_open || fail "no tray menu"
+}
+menu_open() { desktop query | grep -q "^window=.*topmost=1 clickthrough=0"; }
+tray_menu
+shot windows_tray_menu
+desktop keys down    # 设置
+desktop keys return
+wait_for 10 settings_open || fail "the menu did not open the settings"
+desktop keys ctrl+up
+wait_for 10 no settings_open || fail "the settings stayed open"
+tray_menu
+desktop keys up      # 退出
+desktop keys return
+wait_for 20 ended "$pid" || fail "the menu did not quit the ticker"
+grep -q "Close End" "$out" || fail "quit without its close path"
 read -r rl rt rr rb <<<"$(rect rebar)"
 read -r sl st sr sb <<<"$(rect strip)"
 ((sr - sl == rr - rl)) || fail "the strip stayed squeezed after quit"

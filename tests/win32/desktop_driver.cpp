@@ -8,6 +8,9 @@
 //   tw_desktop screen W H        changes the screen's resolution
 //   tw_desktop query             prints the taskbar's and the program's windows
 //   tw_desktop close             asks the ticker to close (WM_CLOSE)
+//   tw_desktop tray-menu OWNER ID MESSAGE X Y
+//                                a right click on the tray icon that the taskbar
+//                                printed as "tray icon OWNER ID MESSAGE"
 //   tw_desktop keys ctrl+up      presses and releases a combination
 //   tw_desktop click X Y         left click at a point of the screen
 #include <windows.h>
@@ -52,7 +55,37 @@ void print_rect(const char* name, HWND window) {
     std::printf("%s=%ld,%ld,%ld,%ld\n", name, r.left, r.top, r.right, r.bottom);
 }
 
+// The shell's other Shell_TrayWnd: Wine's own, which hands tray icons to the
+// X desktop's tray.
+HWND tray_host = nullptr;
+BOOL CALLBACK find_tray_host(HWND window, LPARAM self) {
+    if (window != reinterpret_cast<HWND>(self) && class_of(window) == "Shell_TrayWnd") {
+        tray_host = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Wine's shell32 hands Shell_NotifyIcon's data over in a layout of its own
+// that begins with the owner window, the icon's id, its flags and its
+// callback message: printed, a test can play the tray's clicks.
+void print_tray_icon(const COPYDATASTRUCT& data) {
+    if (data.cbData < 4 * sizeof(LONG)) return;
+    const auto* fields = static_cast<const LONG*>(data.lpData);
+    if (!(fields[2] & NIF_MESSAGE)) return;
+    std::printf("tray icon %ld %ld %ld\n", fields[0], fields[1], fields[3]);
+    std::fflush(stdout);
+}
+
 LRESULT CALLBACK taskbar_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // Programs add their tray icons by WM_COPYDATA to the first Shell_TrayWnd,
+    // which is this one: they go on to the tray that shows them.
+    if (message == WM_COPYDATA) {
+        print_tray_icon(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
+        tray_host = nullptr;
+        EnumWindows(find_tray_host, reinterpret_cast<LPARAM>(window));
+        return tray_host ? SendMessageW(tray_host, WM_COPYDATA, wparam, lparam) : FALSE;
+    }
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
         POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
         ClientToScreen(window, &at);
@@ -281,10 +314,20 @@ int click(int x, int y) {
     return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : 1;
 }
 
+// What the tray does on a right click of an icon of version 4: the icon's
+// callback message with WM_CONTEXTMENU and the point it was clicked at.
+int tray_menu(long owner, long id, long callback, int x, int y) {
+    HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(owner));
+    return PostMessageW(window, static_cast<UINT>(callback), MAKEWPARAM(x, y),
+                        MAKELPARAM(WM_CONTEXTMENU, id))
+               ? 0
+               : 1;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: tw_desktop taskbar [win11] | tray-width N | screen W H | query | close |"
-                 " keys COMBINATION | click X Y\n");
+                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y\n");
     return 2;
 }
 
@@ -298,6 +341,10 @@ int main(int argc, char** argv) {
     if (command == "screen" && argc == 4) return screen(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "query") return query();
     if (command == "close") return close_ticker();
+    if (command == "tray-menu" && argc == 7) {
+        return tray_menu(std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]),
+                         std::atoi(argv[5]), std::atoi(argv[6]));
+    }
     if (command == "keys" && argc == 3) return keys(argv[2]);
     if (command == "click" && argc == 4) return click(std::atoi(argv[2]), std::atoi(argv[3]));
     return usage();
