@@ -2,6 +2,7 @@
 // the size Qt and Windows agree on, a dock that fails, and the room the task
 // buttons get back.
 
+#include <QScreen>
 #include <QtTest>
 
 #include "ticker_fixture.h"
@@ -93,6 +94,23 @@ private slots:
         for (int tick = 0; tick < 20; ++tick) ticker->get_taskbar_size();
         QCOMPARE(fixture.desktop->docking_tries, 1);
         QCOMPARE(ticker->winId(), window);
+    }
+
+    // Floating, the ticker widens for longer text and narrows again when the
+    // text does, its right edge on the free area's.
+    void floating_width_follows_the_text() {
+        TickerFixture fixture({}, false);
+        const auto ticker = fixture.create();
+        ticker->show();
+        QVERIFY(!ticker->docked());
+        const int narrow = ticker->width();
+        const int right = QGuiApplication::primaryScreen()->availableGeometry().right();
+        ticker->label_value->setText("-9223372036854775807.00");
+        QTRY_VERIFY(ticker->width() > narrow);
+        QTRY_COMPARE(ticker->geometry().right(), right);
+        ticker->label_value->setText("12.34");
+        QTRY_COMPARE(ticker->width(), narrow);
+        QTRY_COMPARE(ticker->geometry().right(), right);
     }
 
     void closing_gives_the_strip_its_room_back() {

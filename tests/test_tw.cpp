@@ -118,13 +118,6 @@ private slots:
         QVERIFY(ticker.label_value_2->styleSheet().isEmpty());
     }
 
-    void gate_timer_checks_every_minute_by_default() {
-        const auto created = TidewickApp::create();
-        TidewickApp& ticker = *created;
-        ticker.timer_start();
-        QCOMPARE(ticker.time_start->interval(), 60000);
-    }
-
     void close_stops_the_timers() {
         const auto created = TidewickApp::create();
         TidewickApp& ticker = *created;

@@ -182,15 +182,13 @@ void TidewickApp::renew_native_window() {
     if (shown) show();
 }
 
-// Floating, nothing limits the height, so the lines get the room their
-// font needs and are never clipped. The width grows to the longest text
-// seen and stays, so the ticker does not jump as prices change length.
+// Floating, nothing limits the size: the lines get the room their text
+// needs, and the ticker narrows again when the text does.
 taskbar::Geometry TidewickApp::floating_geometry() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize need = sizeHint();
-    floating_width = std::max({floating_width, ticker_width(), need.width()});
-    return {area.right() + 1 - floating_width, area.bottom() + 1 - need.height(), floating_width,
-            need.height()};
+    const int width = std::max(ticker_width(), need.width());
+    return {area.right() + 1 - width, area.bottom() + 1 - need.height(), width, need.height()};
 }
 
 // Where there is no rebar to join (another system, or the shell restarted

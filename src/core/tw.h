@@ -292,7 +292,6 @@ private:
     void renew_native_window();
     // Gives the task buttons their room back if a dock took it.
     void give_strip_back();
-    int floating_width = 0;
     QElapsedTimer dock_failed;  // since the last failed try to dock
     // The strip a dock squeezed and the rebar it lay in, until given back.
     std::optional<std::pair<taskbar::Dock, taskbar::Rect>> squeezed_strip;
