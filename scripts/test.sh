@@ -25,20 +25,14 @@ build_and_test() {
     with_display ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-# The Windows program runs under Wine where a Windows SDK is at hand; making
-# one takes longer than the rest of this command (see the README).
-windows_exe=""
-if bash scripts/win-sdk.sh --find >/dev/null; then
-    bash scripts/build-windows.sh build-windows >/dev/null
-    windows_exe=$PWD/build-windows/src/Tidewick.exe
-fi
+# The Windows program, cross-built against the Windows SDK (made on the
+# first run, reused after), runs under Wine.
+bash scripts/build-windows.sh build-windows >/dev/null
+windows_exe=$PWD/build-windows/src/Tidewick.exe
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WINDOWS_EXE="$windows_exe"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_WIN32_TESTS=OFF
-if [[ -z "$windows_exe" ]]; then
-    echo "The Windows program's end-to-end tests were skipped: no Windows SDK was found. Build one with: bash scripts/win-sdk.sh"
-fi
 echo "All tests passed."

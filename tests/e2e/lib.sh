@@ -92,3 +92,50 @@ start_program_under() {
     ticker=""
     wait_for 20 ticker_window || fail "no window appeared"
 }
+
+# Starts the quote simulator $1 on a free port; sets $sim_pid and $url, and
+# logs its requests to $work/sim.log.
+start_quote_sim() {
+    python3 "$1" --port 0 >"$work/sim.log" 2>&1 &
+    sim_pid=$!
+    wait_for 20 sim_url >/dev/null || fail "the quote simulator did not start"
+    url=$(sim_url)
+}
+
+sim_url() { grep -o -m 1 "http://127\.0\.0\.1:[0-9]*" "$work/sim.log"; }
+
+# A user data file at $1 that restores four stock and four futures codes on
+# launch; the simulator at $url serves the quotes.
+write_restore_file() {
+    cat >"$1" <<INI
+[base]
+symbol = SZ002594
+symbol_2 = SH600519
+symbol_3 = SZ000001
+symbol_4 = SH601318
+mode = 1
+interval = 2 秒
+
+[futures]
+symbol = AU0
+symbol_2 = AG0
+symbol_3 = RB0
+symbol_4 = CU0
+mode = ${2:-2}
+interval = 2 秒
+
+[setting]
+system = False
+polling = True
+futures = True
+monitor = False
+
+[endpoints]
+snowball_web = $url
+snowball_api = $url
+sina_hq = $url
+sina_w = $url
+update_gitee = $url/api/v5
+update_github = $url
+INI
+}

@@ -12,10 +12,7 @@ own_display "$@"
 work=$(mktemp -d)
 trap 'kill "${pid:-}" "${sim_pid:-}" 2>/dev/null || true; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
-python3 "$3" --port 0 >"$work/sim.log" 2>&1 &
-sim_pid=$!
-sim_url() { grep -o -m 1 "http://127\.0\.0\.1:[0-9]*" "$work/sim.log"; }
-wait_for 20 sim_url >/dev/null || fail "the quote simulator did not start"
+start_quote_sim "$3"
 
 name=tw-read-only-$$
 install_program "$1" "$name"

@@ -10,43 +10,11 @@ own_display "$@"
 work=$(mktemp -d)
 trap 'kill "${pid:-}" "${first:-}" "${sim_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-python3 "$3" --port 0 >"$work/sim.log" 2>&1 &
-sim_pid=$!
-sim_url() { grep -o -m 1 "http://127\.0\.0\.1:[0-9]*" "$work/sim.log"; }
-wait_for 20 sim_url >/dev/null || fail "the quote simulator did not start"
-url=$(sim_url)
+start_quote_sim "$3"
 
 install_program "$1" tw-restore
 mkdir -p "$work/temp"
-cat >"$work/temp/user_data.ini" <<INI
-[base]
-symbol = SZ002594
-symbol_2 = SH600519
-symbol_3 = SZ000001
-symbol_4 = SH601318
-mode = 1
-interval = 2 秒
-
-[futures]
-symbol = AU0
-symbol_2 = AG0
-symbol_3 = RB0
-symbol_4 = CU0
-mode = 2
-interval = 2 秒
-
-[setting]
-system = False
-polling = True
-futures = True
-monitor = False
-
-[endpoints]
-snowball_web = $url
-snowball_api = $url
-sina_hq = $url
-sina_w = $url
-INI
+write_restore_file "$work/temp/user_data.ini"
 
 start_program
 first=$pid

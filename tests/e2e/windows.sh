@@ -28,13 +28,10 @@ trap 'kill ${pids:-} 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXI
 # The gates fetch stocks from 09:00 and futures until 15:00, local time:
 # the program runs at ten in the morning, whatever the hour here.
 utc_hour=$((10#$(date -u +%H)))
-export TZ="TW$(((utc_hour - 10 + 24) % 24))"
+export TZ="TWX$(((utc_hour - 10 + 24) % 24))"
 
-python3 "$sim" --port 0 >"$work/sim.log" 2>&1 &
-pids="$!"
-sim_url() { grep -o -m 1 "http://127\.0\.0\.1:[0-9]*" "$work/sim.log"; }
-wait_for 20 sim_url >/dev/null || fail "the quote simulator did not start"
-url=$(sim_url)
+start_quote_sim "$sim"
+pids="$sim_pid"
 requests() { grep -c "$1" "$work/sim.log" || true; }
 
 start_window_manager
@@ -51,37 +48,7 @@ wineboot -i >/dev/null 2>&1 && wineserver -w || fail "no Wine prefix"
 app="$work/Program Files/Tidewick"
 mkdir -p "$app/temp"
 cp "$exe_in" "$app/Tidewick.exe"
-cat >"$app/temp/user_data.ini" <<INI
-[base]
-symbol = SZ002594
-symbol_2 = SH600519
-symbol_3 = SZ000001
-symbol_4 = SH601318
-mode = 1
-interval = 2 秒
-
-[futures]
-symbol = AU0
-symbol_2 = AG0
-symbol_3 = RB0
-symbol_4 = CU0
-mode = 1
-interval = 2 秒
-
-[setting]
-system = False
-polling = True
-futures = True
-monitor = False
-
-[endpoints]
-snowball_web = $url
-snowball_api = $url
-sina_hq = $url
-sina_w = $url
-update_gitee = $url/api/v5
-update_github = $url
-INI
+write_restore_file "$app/temp/user_data.ini" 1
 printf '%s\n' "$(sed 's/$/\r/' "$app/temp/user_data.ini")" >"$app/temp/user_data.ini"
 
 desktop() { wine "$driver" "$@" 2>/dev/null | tr -d '\r'; }
@@ -145,7 +112,7 @@ read -r dl dt dr db <<<"$(rect docked)"
 before=$(requests "symbol=SZ002594")
 at_least() { (($(requests "$1") >= $2)); }
 wait_for 20 at_least "symbol=SZ002594" $((before + 2)) || fail "stocks do not move"
-wait_for 20 at_least "list=nf_AU0" 2 || fail "futures do not move"
+wait_for 20 at_least "list=nf_AU0" 2 || fail "futures do not move: $(grep -c . "$work/sim.log") requests, $(grep -m 3 "nf_" "$work/sim.log")"
 shot windows10_docked_100
 
 echo "== e. hotkeys"
