@@ -37,10 +37,14 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     return found;
 }
 
+// Open while the window shows; closed at the end, so a leak check at exit
+// finds nothing of it.
+xcb_connection_t* connection = nullptr;
+
 // A top-level window with the ticker's role and this process's id, as Qt
-// gives the ticker; the connection stays open for the process's life.
+// gives the ticker.
 bool show_ticker_window() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) return false;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
@@ -82,11 +86,13 @@ int main(int argc, char** argv) {
     pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {requests, POLLIN, 0}};
     for (;;) {
         if (poll(fds, requests < 0 ? 1 : 2, -1) < 0 && errno != EINTR) return 6;
-        if (fds[1].revents & POLLIN) {
-            std::printf("Close End\n");
-            return 0;
-        }
         char byte;
-        if (fds[0].revents && read(STDIN_FILENO, &byte, 1) <= 0) return 0;
+        if ((fds[1].revents & POLLIN) ||
+            (fds[0].revents && read(STDIN_FILENO, &byte, 1) <= 0)) {
+            break;
+        }
     }
+    if (fds[1].revents & POLLIN) std::printf("Close End\n");
+    if (connection) xcb_disconnect(connection);
+    return 0;
 }
