@@ -63,6 +63,13 @@ SymbolSettings settings(const QStringList& codes, int interval, int mode) {
     return SymbolSettings{codes, interval, mode};
 }
 
+// "2026-12-14 11:00" in China time, as the calendar reads it.
+QDateTime china(const QString& text) {
+    QDateTime at = QDateTime::fromString(text, "yyyy-MM-dd HH:mm");
+    at.setOffsetFromUtc(8 * 3600);
+    return at;
+}
+
 }  // namespace
 
 class TestQuotePolling : public QObject {
@@ -405,6 +412,113 @@ private slots:
         t.time_start->start(1);
         QTRY_VERIFY(t.time->isActive());
         QVERIFY(t.time_futures->isActive());
+    }
+
+    // Stocks on a fake clock through a trading day: quiet at lunch, one
+    // fetch as each session closes, fetching again from the next open.
+    void stock_polling_follows_the_calendar() {
+        LocalServices services;
+        TidewickApp& t = services.ticker();
+        t.time_start->stop();  // the test runs the gate itself
+        QDateTime now = china("2026-12-14 11:00");
+        t.clock = [&now] { return now; };
+        t.data_source = "SINA1";
+        const auto requests = [&] { return static_cast<int>(services.main.requests().size()); };
+        const auto gate_at = [&](const char* text) {
+            now = china(text);
+            t.start();
+        };
+        t.set_base(settings({"sz000001"}, 100, 1));
+        QTRY_VERIFY(requests() >= 3);
+
+        // Once no fetch is out every request sent is counted, and the quote
+        // timer cannot tick before the gate runs.
+        QTRY_VERIFY(!t.stock_fetch.out);
+        int before = requests();
+        gate_at("2026-12-14 11:31");
+        QVERIFY(!t.time->isActive());
+        QTRY_COMPARE(requests(), before + 1);  // the closing values
+        for (const char* lunch : {"2026-12-14 12:00", "2026-12-14 12:59"}) {
+            gate_at(lunch);
+            QTest::qWait(250);
+            QCOMPARE(requests(), before + 1);
+        }
+        gate_at("2026-12-14 13:00");
+        QVERIFY(t.time->isActive());
+        QTRY_VERIFY(requests() >= before + 3);
+
+        QTRY_VERIFY(!t.stock_fetch.out);
+        before = requests();
+        gate_at("2026-12-14 15:01");
+        QTRY_COMPARE(requests(), before + 1);
+        gate_at("2026-12-14 15:30");
+        QTest::qWait(250);
+        QCOMPARE(requests(), before + 1);
+    }
+
+    // A day without a session: applying codes fetches once, then nothing,
+    // unless the calendar is switched off or does not know the day.
+    void closed_day_data() {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("polls");
+        QTest::newRow("National Day") << "2026-10-01 10:00" << "" << "" << "" << false;
+        QTest::newRow("make-up Saturday") << "2026-10-10 10:00" << "" << "" << "" << false;
+        QTest::newRow("2027 from the file")
+            << "2027-01-01 10:00" << "holidays" << "2027" << "2027-01-01, 2027-02-10" << false;
+        QTest::newRow("2027 unknown: a weekday") << "2027-01-01 10:00" << "" << "" << "" << true;
+        QTest::newRow("a bad year list is left out")
+            << "2027-01-01 10:00" << "holidays" << "2027" << "2027-01-32" << true;
+        QTest::newRow("calendar switched off")
+            << "2026-10-01 10:00" << "display" << "calendar_polling" << "False" << true;
+    }
+    void closed_day() {
+        QFETCH(QString, at);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, polls);
+        LocalServices services;
+        TidewickApp& t = services.ticker();
+        if (!section.isEmpty()) {
+            save_keys(services.fixture.path(), section, {{key, value}});
+            t.config = *read_user_data(services.fixture.path());
+        }
+        const QDateTime now = china(at);
+        t.clock = [now] { return now; };
+        t.data_source = "SINA1";
+        t.set_base(settings({"sz000001"}, 100, 1));
+        t.time_start->start(50);
+        QTest::qWait(600);
+        QTRY_VERIFY(!t.stock_fetch.out);
+        QCOMPARE(services.main.requests().size() > 1, polls);
+        QCOMPARE(t.time->isActive(), polls);
+    }
+
+    // Futures: the gold night session runs to 02:30; one fetch as it
+    // closes, then quiet through Saturday.
+    void futures_polling_follows_the_calendar() {
+        LocalServices services;
+        TidewickApp& t = services.ticker();
+        t.time_start->stop();
+        QDateTime now = china("2026-12-11 22:00");  // Friday night
+        t.clock = [&now] { return now; };
+        t.data_source = "SINA1";
+        t.set_futures(settings({"AU0"}, 100, 1));
+        QVERIFY(t.time_futures->isActive());
+        t.time_futures->stop();  // only the gate's own fetch counts from here
+        QTRY_VERIFY(!t.futures_fetch.out);
+        const int before = static_cast<int>(services.main.requests().size());
+        now = china("2026-12-12 02:31");
+        t.start_futures();
+        QTRY_VERIFY(!t.futures_fetch.out);
+        QCOMPARE(static_cast<int>(services.main.requests().size()), before + 1);
+        now = china("2026-12-12 10:00");
+        t.start_futures();
+        QVERIFY(!t.time_futures->isActive());
+        QCOMPARE(static_cast<int>(services.main.requests().size()), before + 1);
     }
 
     void display_step_interval_data() {

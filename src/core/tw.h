@@ -5,6 +5,7 @@
 // that lives for the whole run.
 
 #include <QColor>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,10 +26,43 @@
 #include "lib/hotkey.h"
 #include "lib/ini.h"
 #include "lib/process.h"
+#include "lib/session_calendar.h"
 #include "ui_tw_ui.h"
 
 class QLabel;
 class UiSettingQWidget;
+
+// The clock the trading-hours gates read. Set to a function of the date and
+// time, the session calendar applies; set to one of the time of day alone,
+// only the hour gates do.
+class GateClock {
+public:
+    struct Reading {
+        QTime time;                  // for the hour gates, in the clock's own zone
+        std::optional<qint64> secs;  // since the epoch, when the date is known
+    };
+    template <class Read>
+    GateClock& operator=(Read read) {
+        if constexpr (std::is_same_v<std::invoke_result_t<Read&>, QTime>) {
+            time_ = std::move(read);
+            date_time_ = nullptr;
+        } else {
+            date_time_ = std::move(read);
+            time_ = nullptr;
+        }
+        return *this;
+    }
+    Reading read() const {
+        if (!date_time_) return {time_(), std::nullopt};
+        const QDateTime now = date_time_();
+        return {now.time(), now.toSecsSinceEpoch()};
+    }
+    QTime operator()() const { return read().time; }
+
+private:
+    std::function<QDateTime()> date_time_ = [] { return QDateTime::currentDateTime(); };
+    std::function<QTime()> time_;
+};
 
 // A price or change as last fetched; absent when the service sent none.
 using QuoteValue = std::optional<QuoteNumber>;
@@ -255,7 +290,10 @@ public:
     std::unique_ptr<hotkey::HotkeySet> hotkeys;
 
     // The trading-hours gates read this clock; tests set it.
-    std::function<QTime()> clock = [] { return QTime::currentTime(); };
+    GateClock clock;
+    // Built from the file's [holidays] on first use, again after codes are
+    // applied.
+    std::optional<session::Calendar> calendar;
 
 private:
     void tray_icon();
@@ -284,6 +322,17 @@ private:
     void widen_for_both_markets();
     // After either market was applied: the settings entries it affects.
     void after_codes_applied();
+    // Whether a market is outside every session of its codes, by the
+    // calendar; false when the calendar is switched off or the date unknown.
+    bool calendar_closed(session::Market market, const QStringList& codes,
+                         const GateClock::Reading& now);
+    // A gate's decision: the quote timer runs while `open`. As it stops
+    // under the calendar (a dated clock), one more fetch shows the closing
+    // values.
+    void gate(QTimer* quotes, bool& start_status, bool open, bool dated,
+              const std::function<void()>& fetch);
+    // The switch "按交易日历刷新", on unless the file says otherwise.
+    bool follows_calendar() const;
 
     void float_window();
     taskbar::Geometry floating_geometry();

@@ -173,29 +173,68 @@ void TidewickApp::get_value_futures(const QStringList& codes) {
     }
 }
 
-// Stocks trade from 09:00:00 to 16:59:59. Inside the hours the quote timer is
-// started once per entry, so a running timer is left alone.
+// Stocks trade from 09:00:00 to 16:59:59, and within those hours when the
+// calendar has a session. Inside, the quote timer is started once per entry,
+// so a running timer is left alone.
 void TidewickApp::start() {
-    const int hour = clock().hour();
-    if (hour < 9 || hour > 16) {
+    const GateClock::Reading now = clock.read();
+    const int hour = now.time.hour();
+    const bool in_hours = hour >= 9 && hour <= 16;
+    gate(time, start_status,
+         in_hours && !calendar_closed(session::Market::stocks, symbol, now), now.secs.has_value(),
+         [this] {
+             if (!stock_fetch.out) get_value(symbol);
+         });
+}
+
+// Futures pause after 15:00:00 until 21:00:00 and trade through the night,
+// within the sessions of the calendar.
+void TidewickApp::start_futures() {
+    const GateClock::Reading now = clock.read();
+    const bool in_hours = !(now.time > QTime(15, 0) && now.time < QTime(21, 0));
+    gate(time_futures, start_status_futures,
+         in_hours && !calendar_closed(session::Market::futures, symbol_futures, now),
+         now.secs.has_value(), [this] {
+             if (!futures_fetch.out) get_value_futures(symbol_futures);
+         });
+}
+
+void TidewickApp::gate(QTimer* quotes, bool& start_status, bool open, bool dated,
+                       const std::function<void()>& fetch) {
+    if (!open) {
+        if (!start_status && dated && follows_calendar()) fetch();
         start_status = true;
-        time->stop();
+        quotes->stop();
         return;
     }
-    if (start_status) time->start();
+    if (start_status) quotes->start();
     start_status = false;
 }
 
-// Futures pause after 15:00:00 until 21:00:00 and trade through the night.
-void TidewickApp::start_futures() {
-    const QTime now = clock();
-    if (now > QTime(15, 0) && now < QTime(21, 0)) {
-        start_status_futures = true;
-        time_futures->stop();
-        return;
+bool TidewickApp::follows_calendar() const {
+    return is_true(config.value_or("display", "calendar_polling", bool_text(true)));
+}
+
+bool TidewickApp::calendar_closed(session::Market market, const QStringList& codes,
+                                  const GateClock::Reading& now) {
+    if (!now.secs || !follows_calendar()) return false;
+    if (!calendar) {
+        calendar.emplace();
+        // A bad year is left out, and said so; the others still count.
+        for (const QString& key : config.keys("holidays")) {
+            bool is_year = false;
+            const int year = key.trimmed().toInt(&is_year);
+            std::string error = "not a year";
+            if (!is_year ||
+                !calendar->add_year(year, config.value_or("holidays", key, "").toStdString(),
+                                    &error)) {
+                print_line("Holidays " + key + ": " + QString::fromStdString(error));
+            }
+        }
     }
-    if (start_status_futures) time_futures->start();
-    start_status_futures = false;
+    return std::none_of(codes.begin(), codes.end(), [&](const QString& code) {
+        return calendar->trades(market, code.toStdString(), *now.secs);
+    });
 }
 
 void TidewickApp::set_base(const SymbolSettings& settings) {
@@ -240,6 +279,7 @@ void TidewickApp::widen_for_both_markets() {
 
 void TidewickApp::after_codes_applied() {
     config = read_user_data(user_data_path).value_or(Ini());
+    calendar.reset();  // the file's holidays may have changed
     // Once codes are applied the background can only change if the file
     // says so; it never becomes changeable again in this run.
     if (!is_true(config.value_or("config", "background_button", ""))) background_button = false;
