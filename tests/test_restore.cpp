@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/tw_setting/base/base.h"
+#include "core/tw_setting/futures/futures.h"
 #include "core/tw_setting/setting.h"
 #include "file_helpers.h"
 #include "lib/user_data_defaults.h"
@@ -169,10 +170,42 @@ private slots:
         QCOMPARE(answers.boxes.size(), 1);
         QCOMPARE(answers.boxes[0].title, QString("提示"));
         QCOMPARE(answers.boxes[0].text,
-                 "每个“代码”只能填一个代码，不能含有逗号或空白。以下保存的代码已跳过：" + told);
+                 "每个“代码”只能填一个有效的代码。以下保存的代码已跳过：" + told);
         const bool on = !restored.isEmpty();
         QCOMPARE(section == "base" ? t.symbol_is_enable : t.futures_is_enable, on);
         if (on) QCOMPARE(section == "base" ? t.symbol : t.symbol_futures, restored);
+        const auto ini = read_user_data(fixture.path());
+        for (int i = 0; i < 4; ++i) QCOMPARE(ini->value_or(section, keys[i], ""), stored[i]);
+    }
+
+    // Stored codes are normalised as typed ones are: the ticker runs the
+    // codes the services answer and the page shows them, without a word to
+    // the user; the file keeps what it holds.
+    void stored_codes_normalised_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("restored");
+        QTest::newRow("stocks") << "base"
+                                << QStringList{"sz000001", "６００５１９", "", "SZ 300750"}
+                                << QStringList{"SZ000001", "SH600519", "SZ300750"};
+        QTest::newRow("futures") << "futures" << QStringList{"nf_RB0", "", "au0", "ＡＧ０"}
+                                 << QStringList{"RB0", "AU0", "AG0"};
+    }
+    void stored_codes_normalised() {
+        QFETCH(QString, section);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, restored);
+        const QStringList keys = {"symbol", "symbol_2", "symbol_3", "symbol_4"};
+        Settings settings = {{"setting", section == "base" ? "polling" : "futures", "True"}};
+        for (int i = 0; i < 4; ++i) settings << TickerFixture::Setting{section, keys[i], stored[i]};
+        ModalAnswers answers;
+        TickerFixture fixture(settings);
+        TidewickApp& t = fixture.ticker();
+        QCOMPARE(answers.boxes.size(), 0);
+        QCOMPARE(section == "base" ? t.symbol : t.symbol_futures, restored);
+        SymbolPage* page = section == "base" ? static_cast<SymbolPage*>(t.setting->ui_base)
+                                             : t.setting->ui_futures;
+        QCOMPARE(page->findChild<QLineEdit*>("lineEdit")->text(), restored[0]);
         const auto ini = read_user_data(fixture.path());
         for (int i = 0; i < 4; ++i) QCOMPARE(ini->value_or(section, keys[i], ""), stored[i]);
     }

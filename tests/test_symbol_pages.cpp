@@ -32,7 +32,7 @@ QString item(int index) {
 
 const QString kCode1Empty = "“代码(1)”必须有值。";
 const QString kCodesEqual = "请确保已经输入的“代码”互不相同。";
-const QString kNotOneCode = "每个“代码”只能填一个代码，不能含有逗号或空白：";
+const QString kNotACode = "每个“代码”只能填一个有效的代码：";
 const QString kCheckCodes = "请确认代码是否填写正确？";
 const QString kBackgroundWarning =
     "请确认任务栏中，“数据”背景色是否与系统任务栏颜色一致？\n“确认”后将无法再修改背景色！";
@@ -90,7 +90,16 @@ struct Page {
     void type_code(int n, const QString& text) const {
         QTest::keyClick(code(n), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(code(n), Qt::Key_Delete);
-        QTest::keyClicks(code(n), text);
+        // Full-width text comes from an input method, not from keys.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(code(n), c.toLatin1());
+                continue;
+            }
+            QInputMethodEvent event;
+            event.setCommitString(c);
+            QApplication::sendEvent(code(n), &event);
+        }
     }
     void choose_interval(int index) const {
         QTest::keyClick(combo(), Qt::Key_Home);
@@ -104,6 +113,12 @@ struct Page {
     QString kind;
     std::unique_ptr<SymbolPage> widget;
 };
+
+// A code each page takes as it is.
+QString sample_code(const QString& kind, int n) {
+    return (kind == "base" ? QStringList{"SH601318", "SZ000002"} : QStringList{"RB0", "CU2406"})
+        .at(n);
+}
 
 SymbolSettings record(const QSignalSpy& spy, int index = 0) {
     return spy.at(index).at(0).value<SymbolSettings>();
@@ -173,35 +188,75 @@ private slots:
         for (int mode = 1; mode <= 3; ++mode) QCOMPARE(page.mode_button(mode)->group(), group);
     }
 
+    // What is no code is refused, named by field and text as typed, and the
+    // fields keep it; equal codes are told once normalised, and the fields
+    // show them so.
     void refused_codes_data() {
         add_kind_column();
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("shown");  // empty: as typed
         QTest::newRow("code 1 empty")
-            << "base" << QStringList{"", "SZ002594", "", ""} << kCode1Empty;
+            << "base" << QStringList{"", "SZ002594", "", ""} << kCode1Empty << QStringList();
         QTest::newRow("code 1 only blanks")
-            << "futures" << QStringList{"   ", "AU0", "", ""} << kCode1Empty;
+            << "futures" << QStringList{"   ", "AU0", "", ""} << kCode1Empty << QStringList();
         QTest::newRow("equal in fields 1 and 3")
-            << "base" << QStringList{"SZ002594", "", "SZ002594", ""} << kCodesEqual;
+            << "base" << QStringList{"SZ002594", "", "SZ002594", ""} << kCodesEqual
+            << QStringList();
         QTest::newRow("equal in fields 1 and 2")
-            << "futures" << QStringList{"AU0", "AU0", "", ""} << kCodesEqual;
+            << "futures" << QStringList{"AU0", "AU0", "", ""} << kCodesEqual << QStringList();
         QTest::newRow("equal once trimmed")
-            << "base" << QStringList{" SH600000", "SZ002594", "", "SH600000  "} << kCodesEqual;
+            << "base" << QStringList{" SH600000", "SZ002594", "", "SH600000  "} << kCodesEqual
+            << QStringList{"SH600000", "SZ002594", "", "SH600000"};
+        QTest::newRow("equal once in upper case")
+            << "base" << QStringList{"sz002594", "SZ002594", "", ""} << kCodesEqual
+            << QStringList{"SZ002594", "SZ002594", "", ""};
+        QTest::newRow("six digits equal to the code with its market")
+            << "base" << QStringList{"SH600519", "", "600519", ""} << kCodesEqual
+            << QStringList{"SH600519", "", "SH600519", ""};
+        QTest::newRow("futures equal without nf_")
+            << "futures" << QStringList{"nf_rb0", "RB0", "", ""} << kCodesEqual
+            << QStringList{"RB0", "RB0", "", ""};
         // The services take a list of codes separated by commas: "AU0,AG0"
         // would be two codes to them and one to the ticker.
         QTest::newRow("comma in a code") << "futures" << QStringList{"AU0", "AG0,RB0", "", ""}
-                                         << kNotOneCode + "\n“代码(2)”：AG0,RB0";
-        QTest::newRow("blank inside a code, comma in another")
-            << "base" << QStringList{"SZ 002594", "SH600000", "", ",SZ000001"}
-            << kNotOneCode + "\n“代码(1)”：SZ 002594\n“代码(4)”：,SZ000001";
+                                         << kNotACode + "\n“代码(2)”：AG0,RB0" << QStringList();
+        QTest::newRow("full-width comma")
+            << "base" << QStringList{"SH600519，SZ002594", "", "", ""}
+            << kNotACode + "\n“代码(1)”：SH600519，SZ002594" << QStringList();
+        QTest::newRow("second stock code after a blank")
+            << "base" << QStringList{"SH600000", "SH600519 SZ002594", "", ""}
+            << kNotACode + "\n“代码(2)”：SH600519 SZ002594" << QStringList();
+        QTest::newRow("second futures code after a blank")
+            << "futures" << QStringList{"AU0 AG0", "", "", ""} << kNotACode + "\n“代码(1)”：AU0 AG0"
+            << QStringList();
+        QTest::newRow("letters among the digits, comma in another")
+            << "base" << QStringList{"SH60A519", "SH600000", "", ",SZ000001"}
+            << kNotACode + "\n“代码(1)”：SH60A519\n“代码(4)”：,SZ000001" << QStringList();
+        QTest::newRow("futures letters among the digits")
+            << "futures" << QStringList{"RB2A05", "", "", ""} << kNotACode + "\n“代码(1)”：RB2A05"
+            << QStringList();
+        QTest::newRow("six digits of no market")
+            << "base" << QStringList{"SH600000", "100000", "500001", "700000"}
+            << kNotACode + "\n“代码(2)”：100000\n“代码(3)”：500001\n“代码(4)”：700000"
+            << QStringList();
+        QTest::newRow("market with five digits")
+            << "base" << QStringList{"SZ00001", "", "", ""} << kNotACode + "\n“代码(1)”：SZ00001"
+            << QStringList();
+        QTest::newRow("nf_ twice") << "futures" << QStringList{"nf_nf_RB0", "", "", ""}
+                                   << kNotACode + "\n“代码(1)”：nf_nf_RB0" << QStringList();
+        QTest::newRow("stock code on the futures page")
+            << "futures" << QStringList{"SH600519", "", "", ""}
+            << kNotACode + "\n“代码(1)”：SH600519" << QStringList();
         QTest::newRow("told before the equal codes")
             << "base" << QStringList{"SH600000", "SH600000", "SZ000001,", ""}
-            << kNotOneCode + "\n“代码(3)”：SZ000001,";
+            << kNotACode + "\n“代码(3)”：SZ000001," << QStringList();
     }
     void refused_codes() {
         QFETCH(QString, kind);
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
+        QFETCH(QStringList, shown);
         const QByteArray before = read_bytes(path_);
         const Page page(kind, &hub_);
         QSignalSpy applied(&hub_, page.applied());
@@ -216,7 +271,98 @@ private slots:
         QVERIFY(answers.boxes[0].has_parent);
         QCOMPARE(applied.size(), 0);
         QCOMPARE(read_bytes(path_), before);
-        QCOMPARE(page.codes(), typed);
+        QCOMPARE(page.codes(), shown.isEmpty() ? typed : shown);
+    }
+
+    // A typed code becomes the code the services answer: what the field
+    // then shows, what the file keeps and what the ticker gets.
+    void normalised_codes_data() {
+        add_kind_column();
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("full-width stock") << "base"
+                                          << "ＳＨ６００５１９"
+                                          << "SH600519";
+        QTest::newRow("blank inside") << "base"
+                                      << "SZ 000001"
+                                      << "SZ000001";
+        QTest::newRow("ideographic blank inside") << "base"
+                                                  << "SZ　000001"
+                                                  << "SZ000001";
+        QTest::newRow("lower case stock") << "base"
+                                          << "sz002594"
+                                          << "SZ002594";
+        QTest::newRow("6 -> SH") << "base"
+                                 << "600519"
+                                 << "SH600519";
+        QTest::newRow("9 -> SH") << "base"
+                                 << "900901"
+                                 << "SH900901";
+        QTest::newRow("0 -> SZ") << "base"
+                                 << "000001"
+                                 << "SZ000001";
+        QTest::newRow("2 -> SZ") << "base"
+                                 << "200002"
+                                 << "SZ200002";
+        QTest::newRow("3 -> SZ") << "base"
+                                 << "300750"
+                                 << "SZ300750";
+        QTest::newRow("4 -> BJ") << "base"
+                                 << "430047"
+                                 << "BJ430047";
+        QTest::newRow("8 -> BJ") << "base"
+                                 << "830799"
+                                 << "BJ830799";
+        QTest::newRow("full-width six digits") << "base"
+                                               << "６００５１９"
+                                               << "SH600519";
+        QTest::newRow("Hong Kong") << "base"
+                                   << "hk00700"
+                                   << "HK00700";
+        QTest::newRow("Hong Kong without market") << "base"
+                                                  << "00700"
+                                                  << "00700";
+        QTest::newRow("US ticker") << "base"
+                                   << "aapl"
+                                   << "AAPL";
+        QTest::newRow("US index") << "base"
+                                  << ".dji"
+                                  << ".DJI";
+        QTest::newRow("lower case futures") << "futures"
+                                            << "rb0"
+                                            << "RB0";
+        QTest::newRow("nf_ dropped") << "futures"
+                                     << "nf_RB0"
+                                     << "RB0";
+        QTest::newRow("NF_ in any case dropped") << "futures"
+                                                 << "Nf_au2406"
+                                                 << "AU2406";
+        QTest::newRow("full-width futures") << "futures"
+                                            << "ＡＵ０"
+                                            << "AU0";
+        QTest::newRow("full-width nf_") << "futures"
+                                        << "ｎｆ＿ａｇ０"
+                                        << "AG0";
+        QTest::newRow("blank in futures") << "futures"
+                                          << "RB 2405"
+                                          << "RB2405";
+    }
+    void normalised_codes() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, normal);
+        const Page page(kind, &hub_, false);
+        QSignalSpy applied(&hub_, page.applied());
+        page.type_code(1, typed);
+        page.type_code(2, sample_code(kind, 1));
+        ModalAnswers answers;
+        page.press_accept();
+
+        QCOMPARE(answers.boxes.size(), 0);
+        QCOMPARE(page.code(1)->text(), normal);
+        QCOMPARE(stored(kind, "symbol"), normal);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(record(applied).symbol, (QStringList{normal, sample_code(kind, 1)}));
     }
 
     void applied_codes_data() {
@@ -226,9 +372,6 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<int>("interval");
-        QTest::newRow("letter case makes codes differ")
-            << "base" << QStringList{"sz002594", "SZ002594", "", ""} << 0 << 1
-            << QStringList{"sz002594", "SZ002594"} << 2000;
         QTest::newRow("gap in field 2, 10 s, changes only")
             << "base" << QStringList{"SZ002594", "", "SH600000", ""} << 5 << 3
             << QStringList{"SZ002594", "SH600000"} << 10000;
@@ -490,6 +633,12 @@ private slots:
             << "base"
             << QByteArray("[base]\r\nsymbol = A\r\nsymbol_3 = C\r\nmode = 3\r\ninterval = 6 秒")
             << QStringList{"A", "", "C", ""} << 1 << "6 秒" << QByteArray();
+        QTest::newRow("codes stored as typed show normalised, no code as stored")
+            << "base"
+            << QByteArray(
+                   "[base]\r\nsymbol = sz002594\r\nsymbol_2 = 600519\r\n"
+                   "symbol_3 = SH60A519\r\nsymbol_4 = \r\n")
+            << QStringList{"SZ002594", "SH600519", "SH60A519", ""} << 1 << "2 秒" << QByteArray();
         QTest::newRow("no [base]") << "base" << QByteArray("[config]\r\nbackground_button = false")
                                    << QStringList{"", "", "", ""} << 1 << "2 秒" << QByteArray();
         QTest::newRow("futures keys completed in the file")
@@ -542,14 +691,14 @@ private slots:
         const auto connection = QObject::connect(&hub_, page.applied(), [&] {
             seen << stored(kind, "symbol") << stored(kind, "symbol_2") << stored(kind, "interval");
         });
-        page.type_code(1, "NEW1");
-        page.type_code(2, "NEW2");
+        page.type_code(1, sample_code(kind, 0));
+        page.type_code(2, sample_code(kind, 1));
         page.choose_interval(1);
         ModalAnswers answers;
         page.press_accept();
         QObject::disconnect(connection);
         QCOMPARE(answers.boxes.size(), 0);
-        QCOMPARE(seen, (QStringList{"NEW1", "NEW2", "3 秒"}));
+        QCOMPARE(seen, (QStringList{sample_code(kind, 0), sample_code(kind, 1), "3 秒"}));
     }
 
     void save_failure_data() {
@@ -564,7 +713,7 @@ private slots:
         const Page page(kind, &hub_);
         QCOMPARE(page.codes(), (QStringList{"", "", "", ""}));
         QSignalSpy applied(&hub_, page.applied());
-        page.type_code(1, "SH600000");
+        page.type_code(1, sample_code(kind, 0));
         page.choose_interval(2);
         ModalAnswers answers({"确认", "确定"});
         page.press_accept();
@@ -576,7 +725,7 @@ private slots:
         QVERIFY(answers.boxes[1].has_parent);
         QCOMPARE(read_bytes(path_), file);
         QCOMPARE(applied.size(), 1);
-        QCOMPARE(record(applied).symbol, QStringList{"SH600000"});
+        QCOMPARE(record(applied).symbol, QStringList{sample_code(kind, 0)});
         QCOMPARE(record(applied).interval, 4000);
     }
 };

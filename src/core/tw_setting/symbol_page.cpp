@@ -19,28 +19,27 @@ namespace {
 
 const char kCode1Empty[] = "“代码(1)”必须有值。";
 const char kCodesEqual[] = "请确保已经输入的“代码”互不相同。";
-const char kNotOneCode[] = "每个“代码”只能填一个代码，不能含有逗号或空白";
+const char kNotACode[] = "每个“代码”只能填一个有效的代码";
 
-// The services take codes as one list separated by commas: a comma inside a
-// code would make it two codes to them, and a blank makes it no code at all.
-bool is_one_code(const QString& code) {
-    return std::none_of(code.begin(), code.end(), [](QChar c) {
-        return c == ',' || c.isSpace() || c.category() == QChar::Other_Control;
-    });
+// Full-width letters, digits and signs (as an input method gives them) in
+// half width, blanks anywhere dropped, letters in upper case.
+QString folded(const QString& typed) {
+    constexpr char16_t kFullFirst = 0xFF01, kFullLast = 0xFF5E, kFullOffset = 0xFEE0;
+    QString text;
+    for (const QChar c : typed) {
+        if (c.isSpace()) continue;
+        const char16_t u = c.unicode();
+        text += u >= kFullFirst && u <= kFullLast ? QChar(u - kFullOffset) : c;
+    }
+    return text.toUpper();
 }
 
-// One line per refused code, "“代码(N)”：code", a long one cut short; empty
-// when none is refused.
-QString refused_codes(const std::array<const QString*, 4>& codes) {
+// One line per refused code, "“代码(N)”：code" as typed, a long one cut
+// short.
+QString refused_line(std::size_t index, const QString& code) {
     constexpr int kShown = 40;
-    QString lines;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const QString& code = *codes[i];
-        if (is_one_code(code)) continue;
-        const QString shown = code.size() > kShown ? code.left(kShown) + "…" : code;
-        lines += QString("\n“代码(%1)”：%2").arg(i + 1).arg(shown);
-    }
-    return lines;
+    const QString shown = code.size() > kShown ? code.left(kShown) + "…" : code;
+    return QString("\n“代码(%1)”：%2").arg(index + 1).arg(shown);
 }
 
 }  // namespace
@@ -79,13 +78,17 @@ void SymbolPage::load() {
         if (!ini) return;
     }
     const auto value = [&](const QString& key) { return ini->value(kind_.section, key); };
-    form_.codes[0]->setText(value("symbol").value_or(""));
-    form_.codes[1]->setText(value("symbol_2").value_or(""));
+    // A code an older version stored as typed shows as the ticker uses it.
+    const auto show_code = [this](std::size_t i, const QString& stored) {
+        form_.codes[i]->setText(normal_code(stored).value_or(stored));
+    };
+    show_code(0, value("symbol").value_or(""));
+    show_code(1, value("symbol_2").value_or(""));
     // Older files lack these keys; from the first one absent on, the form
     // keeps its defaults.
     const std::array<std::pair<const char*, std::function<void(const QString&)>>, 3> later = {{
-        {"symbol_3", [this](const QString& v) { form_.codes[2]->setText(v); }},
-        {"symbol_4", [this](const QString& v) { form_.codes[3]->setText(v); }},
+        {"symbol_3", [&](const QString& v) { show_code(2, v); }},
+        {"symbol_4", [&](const QString& v) { show_code(3, v); }},
         {"mode", [this](const QString& v) { show_mode(v); }},
     }};
     for (const auto& [key, show] : later) {
@@ -111,22 +114,40 @@ int SymbolPage::checked_mode() const {
     return mode;  // the exclusive group always has one checked
 }
 
-std::optional<QStringList> SymbolPage::data_verification(const QString& symbol_1,
-                                                         const QString& symbol_2,
-                                                         const QString& symbol_3,
-                                                         const QString& symbol_4) {
-    if (symbol_1.isEmpty()) {
+std::optional<QString> SymbolPage::normal_code(const QString& typed) const {
+    const QString text = folded(typed);
+    if (text.isEmpty()) return text;
+    return kind_.code(text);
+}
+
+std::pair<SymbolPage::Codes, QString> SymbolPage::normalised(const Codes& typed) const {
+    Codes codes;
+    QString refused;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (const auto code = normal_code(typed[i])) {
+            codes[i] = *code;
+        } else {
+            refused += refused_line(i, typed[i]);
+        }
+    }
+    return {codes, refused};
+}
+
+std::optional<SymbolPage::Codes> SymbolPage::checked(const Codes& typed) {
+    if (typed[0].isEmpty()) {
         message_box.info_message(kCode1Empty, this);
         return std::nullopt;
     }
-    const QString refused = refused_codes({&symbol_1, &symbol_2, &symbol_3, &symbol_4});
-    if (!refused.isEmpty()) {
-        message_box.info_message(kNotOneCode + QString("：") + refused, this);
-        return std::nullopt;
-    }
-    QStringList symbol = {symbol_1};
-    for (const QString* code : {&symbol_2, &symbol_3, &symbol_4}) {
-        if (!code->isEmpty()) symbol << *code;
+    const auto [codes, refused] = normalised(typed);
+    if (refused.isEmpty()) return codes;
+    message_box.info_message(kNotACode + QString("：") + refused, this);
+    return std::nullopt;
+}
+
+std::optional<QStringList> SymbolPage::distinct(const Codes& codes) {
+    QStringList symbol;
+    for (const QString& code : codes) {
+        if (!code.isEmpty()) symbol << code;
     }
     if (QSet<QString>(symbol.begin(), symbol.end()).size() != symbol.size()) {
         message_box.info_message(kCodesEqual, this);
@@ -135,22 +156,27 @@ std::optional<QStringList> SymbolPage::data_verification(const QString& symbol_1
     return symbol;
 }
 
+std::optional<QStringList> SymbolPage::data_verification(const QString& symbol_1,
+                                                         const QString& symbol_2,
+                                                         const QString& symbol_3,
+                                                         const QString& symbol_4) {
+    const auto codes = checked({symbol_1, symbol_2, symbol_3, symbol_4});
+    if (!codes) return std::nullopt;
+    return distinct(*codes);
+}
+
 std::optional<QStringList> SymbolPage::stored_codes(const std::array<QString, 4>& stored) {
-    std::array<QString, 4> codes;
-    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = stored[i].trimmed();
-    const QString refused = refused_codes({&codes[0], &codes[1], &codes[2], &codes[3]});
+    Codes trimmed;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) trimmed[i] = stored[i].trimmed();
+    auto [codes, refused] = normalised(trimmed);
     if (!refused.isEmpty()) {
-        message_box.info_message(kNotOneCode + QString("。以下保存的代码已跳过：") + refused, this);
-        const bool first_refused = !is_one_code(codes[0]);
-        for (QString& code : codes) {
-            if (!is_one_code(code)) code.clear();
-        }
+        message_box.info_message(kNotACode + QString("。以下保存的代码已跳过：") + refused, this);
         if (std::all_of(codes.begin(), codes.end(), std::mem_fn(&QString::isEmpty))) {
             return std::nullopt;
         }
         // The next kept code takes a refused first code's place; an empty
         // first code stays and is refused as on the page.
-        if (first_refused) {
+        if (codes[0].isEmpty() && !trimmed[0].isEmpty()) {
             std::stable_partition(codes.begin(), codes.end(),
                                   [](const QString& code) { return !code.isEmpty(); });
         }
@@ -196,16 +222,19 @@ bool SymbolPage::user_data_save(const QString& symbol_1, const QString& symbol_2
 }
 
 void SymbolPage::apply() {
-    std::array<QString, 4> codes;
-    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = form_.codes[i]->text().trimmed();
-    const auto symbol = data_verification(codes[0], codes[1], codes[2], codes[3]);
+    Codes typed;
+    for (std::size_t i = 0; i < typed.size(); ++i) typed[i] = form_.codes[i]->text().trimmed();
+    const auto codes = checked(typed);
+    if (!codes) return;
+    for (std::size_t i = 0; i < codes->size(); ++i) form_.codes[i]->setText((*codes)[i]);
+    const auto symbol = distinct(*codes);
     if (!symbol) return;
     if (msg_status && !msg()) return;
     const int interval = interval_time[form_.interval->currentIndex()];
     mode = checked_mode();
     // The ticker still gets the settings for this run when the file cannot
     // take them; the user is told they were not kept.
-    if (!user_data_save(codes[0], codes[1], codes[2], codes[3])) {
+    if (!user_data_save((*codes)[0], (*codes)[1], (*codes)[2], (*codes)[3])) {
         MessageBox::unsaved_message(user_data_path, this);
     }
     emit(base_signal->*kind_.apply_signal)(SymbolSettings{*symbol, interval, mode});

@@ -1,14 +1,15 @@
 #pragma once
 // What the stock page and the futures page share: filling the form from
-// their section of the user data file, checking the codes, the confirmation
-// box, saving and sending. The pages differ only in the data of
-// SymbolPageKind.
+// their section of the user data file, bringing the codes to the form the
+// services answer and refusing what is no code, the confirmation box, saving
+// and sending. The pages differ only in the data of SymbolPageKind.
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "core/message_box.h"
 #include "core/signals.h"
@@ -32,6 +33,9 @@ struct SymbolPageKind {
     // Appended when the section is missing; keys missing from the section
     // are completed in the file too. Null: the page adds nothing.
     QString (*default_block)();
+    // The code as the services take it, from a typed one already folded to
+    // half width, without blanks and in upper case; nullopt: no code.
+    std::optional<QString> (*code)(const QString& folded);
 };
 
 class SymbolPage : public QWidget {
@@ -44,12 +48,13 @@ public:
     // A stored interval text in milliseconds; a text of no item is 2000.
     static int interval_from_text(const QString& text);
 
-    // The codes to use, gaps closed up; nullopt after telling the user why.
+    // The codes to use in their normal form, gaps closed up; nullopt after
+    // telling the user why.
     std::optional<QStringList> data_verification(const QString& symbol_1, const QString& symbol_2,
                                                  const QString& symbol_3, const QString& symbol_4);
-    // Codes read from the file, trimmed and checked as typed ones are, except
-    // that a code the check refuses is left out (all of them told in one box)
-    // and the others still count.
+    // Codes read from the file, trimmed, normalised and checked as typed ones
+    // are, except that a code the check refuses is left out (all of them told
+    // in one box) and the others still count.
     std::optional<QStringList> stored_codes(const std::array<QString, 4>& stored);
     // The confirmation box: false when the user cancelled.
     bool msg();
@@ -71,6 +76,17 @@ protected:
     void apply();
 
 private:
+    using Codes = std::array<QString, 4>;
+    // A code in its normal form, empty for an empty one; nullopt: no code.
+    std::optional<QString> normal_code(const QString& typed) const;
+    // The codes in their normal form, a refused one left empty, and a line
+    // naming each refused one.
+    std::pair<Codes, QString> normalised(const Codes& typed) const;
+    // Code 1 given and every code normalised, gaps kept; nullopt after
+    // telling the user why not.
+    std::optional<Codes> checked(const Codes& typed);
+    // The codes with the gaps closed; nullopt after telling of equal ones.
+    std::optional<QStringList> distinct(const Codes& codes);
     void load();
     void show_mode(const QString& text);
     int checked_mode() const;
