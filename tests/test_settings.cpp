@@ -248,7 +248,7 @@ private slots:
             QTest::mouseClick(dialog.ui_futures->pushButton_accepted, Qt::LeftButton);
         });
         QCOMPARE(answers.boxes.size(), 2);
-        QCOMPARE(t.symbol, QStringList({"SH600000", "sz000001"}));
+        QCOMPARE(t.symbol, QStringList({"SH600000", "SZ000001"}));
         QCOMPARE(t.symbol_futures, QStringList({"AG0"}));
         QCOMPARE(t.ticker_width(), 110);
         QVERIFY(t.label_value_2);
@@ -257,7 +257,7 @@ private slots:
         const auto ini = read_user_data(fixture.path());
         QCOMPARE(ini->value_or("base", "symbol", ""), QString("SH600000"));
         QCOMPARE(ini->value_or("base", "symbol_2", "x"), QString(""));
-        QCOMPARE(ini->value_or("base", "symbol_3", ""), QString("sz000001"));
+        QCOMPARE(ini->value_or("base", "symbol_3", ""), QString("SZ000001"));
         QCOMPARE(ini->value_or("futures", "symbol", ""), QString("AG0"));
         QCOMPARE(ini->value_or("futures", "mode", ""), QString("3"));
 
