@@ -221,8 +221,7 @@ std::optional<Seconds> Calendar::first_after(Market market, const std::string& c
     };
     // Yesterday's night session may still run.
     for (std::int64_t day = today - 1; day <= today + kSearchDays; ++day) {
-        Spans spans;
-        if (trading_day(day)) spans = *hours.day;
+        Spans spans = trading_day(day) ? *hours.day : Spans{};
         if (hours.night_close != 0 && has_night(day)) {
             spans.push_back({kNightOpen, hours.night_close});
         }

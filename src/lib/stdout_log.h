@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstddef>
 
+#include "lib/stdout_write.h"
+
 // Characters of a line that are written; the rest is cut.
 constexpr int kMaxLineChars = 300;
 
@@ -22,11 +24,3 @@ QString printable_line(const QString& text);
 // Lines dropped since the program started.
 std::size_t dropped_lines();
 
-// A reader of standard output or standard error that goes away must not
-// end the program (SIGPIPE); called first thing at start-up.
-void ignore_broken_pipes();
-
-// One source file per platform: writes all of `bytes` to standard output if
-// that can be done without waiting, else nothing. False when nothing was
-// written.
-bool write_at_once(const char* bytes, std::size_t size);

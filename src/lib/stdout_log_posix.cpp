@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "lib/stdout_log.h"
+#include "lib/stdout_write.h"
 
 void ignore_broken_pipes() {
     signal(SIGPIPE, SIG_IGN);

@@ -49,6 +49,9 @@ app="$work/Program Files/Tidewick"
 mkdir -p "$app/temp"
 cp "$exe_in" "$app/Tidewick.exe"
 write_restore_file "$app/temp/user_data.ini" 1
+# Wine's clock is set to ten in the morning by TZ, but the session calendar
+# keeps to China's: without it the gates above decide, whenever this runs.
+printf '\n[display]\ncalendar_polling = False\n' >>"$app/temp/user_data.ini"
 printf '%s\n' "$(sed 's/$/\r/' "$app/temp/user_data.ini")" >"$app/temp/user_data.ini"
 
 desktop() { wine "$driver" "$@" 2>/dev/null | tr -d '\r'; }
