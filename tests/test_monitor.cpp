@@ -73,8 +73,8 @@ private slots:
             << rules({{0, rule({}, 5)}}) << QStringList{"5|0", "4|0", "6|0", "3|0"}
             << QStringList{"0DOWN", "", "", ""};
         QTest::newRow("percent down reached exactly")
-            << rules({{0, rule({}, -3, false)}}) << QStringList{"8|-2.9", "8|-3"}
-            << QStringList{"", "0DOWN"};
+            << rules({{0, rule({}, -3, false)}}) << QStringList{"8|-2.9", "8|-3", "8|-4"}
+            << QStringList{"", "0DOWN", ""};
         QTest::newRow("a threshold of 0 is no threshold")
             << rules({{0, rule(0, 0)}, {1, rule(0, {}, false)}}) << QStringList{"0,5|0,0"}
             << QStringList{""};
@@ -223,6 +223,54 @@ private slots:
             QCOMPARE(r.up, n == 1 ? std::optional<double>(12.5) : std::nullopt);
             QVERIFY(!r.down && !r.trigger);
             QCOMPARE(r.price, n != 1);
+        }
+    }
+
+    // An alert while "设置成功。" is open has used up the rule the page just
+    // set; closing the box must not arm it again.
+    void alert_while_the_confirm_box_is_open_fires_once() {
+        TickerFixture fixture(
+            {{"monitor", "symbol_1_up", "10"}, {"monitor", "msg_status", "True"}});
+        TidewickApp& t = fixture.ticker();
+        t.current = series("11");
+        t.percent = series("0");
+        t.get_monitor_data(rules({{0, rule(10, {})}}));  // the rules from before
+        QSystemTrayIcon tray;
+        UiMonitorQWidget page(t.base_signal, &tray);
+        QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
+        const auto box = [] {
+            return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        };
+        if (!run_in_modal([&] { page.pushButton_accepted_monitor->click(); }, [&] { return box(); },
+                          [&] {
+                              t.on_monitor_data();
+                              box()->button(QMessageBox::Yes)->click();
+                          })) {
+            return;
+        }
+        t.on_monitor_data();
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(page.lineEdit_3->text(), QString());
+        QCOMPARE(file_value("symbol_1_up"), QString());
+    }
+
+    // Alerts of one tick each get a notice of their own, none hiding another.
+    void notices_of_one_tick_do_not_cover_each_other() {
+        TickerFixture fixture({{"monitor", "msg_status", "True"}});
+        QSystemTrayIcon tray;
+        UiMonitorQWidget page(fixture.ticker().base_signal, &tray);
+        page.spinBox->setValue(0);
+        for (const MonitorAlert& alert :
+             {MonitorAlert{0, "UP"}, MonitorAlert{1, "DOWN"}, MonitorAlert{2, "UP"}}) {
+            emit fixture.ticker().base_signal->signal_monitor_msg(alert);
+        }
+        const auto shown = notices();
+        QCOMPARE(shown.size(), 3);
+        for (int i = 0; i < shown.size(); ++i) {
+            for (int j = i + 1; j < shown.size(); ++j) {
+                QVERIFY2(!shown[i]->frameGeometry().intersects(shown[j]->frameGeometry()),
+                         qPrintable(QString("notices %1 and %2 overlap").arg(i).arg(j)));
+            }
         }
     }
 

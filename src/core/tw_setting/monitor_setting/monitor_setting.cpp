@@ -131,13 +131,15 @@ void UiMonitorQWidget::on_monitor_data_check() {
     }
     if (!all_valid) return;
 
+    // The rules go out before the box: the monitor keeps ticking while it is
+    // open, and a rule that fires then must not be armed again afterwards.
+    // They still apply for this run when the file cannot take them.
+    settings.enable = checkBox_6->isChecked();
+    emit base_signal->signal_monitor_data(settings);
     QMessageBox box(QMessageBox::Information, "确认框", "设置成功。", QMessageBox::Yes, this);
     box.button(QMessageBox::Yes)->setText("确认");
     box.exec();
-    // The rules still apply for this run when the file cannot take them.
     if (!user_data_save()) MessageBox::unsaved_message(user_data_path, this);
-    settings.enable = checkBox_6->isChecked();
-    emit base_signal->signal_monitor_data(settings);
 }
 
 bool UiMonitorQWidget::user_data_save() {

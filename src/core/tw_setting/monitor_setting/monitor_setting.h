@@ -41,7 +41,7 @@ public:
     QString user_data_path;
     std::optional<Ini> config;  // the file as it was when the page was built
 
-    // "确认": check, confirm, save, then send the rules to the ticker.
+    // "确认": check, send the rules to the ticker, confirm, then save.
     // Plain members, not slots: the form would take their names for
     // auto-connections.
     void on_monitor_data_check();

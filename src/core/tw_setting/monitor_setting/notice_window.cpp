@@ -1,5 +1,6 @@
 #include "core/tw_setting/monitor_setting/notice_window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -62,6 +63,13 @@ void NoticeWindow::place(const QWidget* anchor) {
     if (anchored) {
         const QRect ticker = anchor->frameGeometry();
         bottom_right = QPoint(ticker.right(), ticker.top() - kGap);
+    }
+    // Alerts close together: each new notice goes above those still shown.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<NoticeWindow*>(widget);
+        if (other && other != this && other->isVisible()) {
+            bottom_right.ry() = std::min(bottom_right.y(), other->frameGeometry().top() - kGap);
+        }
     }
     const QSize size = frameGeometry().size();
     const int x = std::clamp(bottom_right.x() - size.width() + 1, area.left(),

@@ -12,7 +12,7 @@ public:
     // `msecs` 0 keeps it until it is clicked, so the alert cannot be missed;
     // otherwise a child QTimer of that interval closes it.
     // Placed just above `anchor` (the ticker) when it is shown, else at the
-    // bottom right of the primary screen.
+    // bottom right of the primary screen; above the notices still shown.
     static NoticeWindow* show_notice(const QString& title, const QString& message, int msecs,
                                      const QWidget* anchor);
 
