@@ -48,7 +48,7 @@ src=$sdk/src
 deps=$sdk/deps
 mkdir -p "$src" "$deps/include" "$deps/lib" "$sdk/bin"
 
-# Qt's win32-g++ spec calls ${CROSS_COMPILE}gcc; Debian's default may be the
+# Qt's win32-g++ mkspec calls ${CROSS_COMPILE}gcc; Debian's default may be the
 # win32-thread compiler, which has no std::thread.
 for t in gcc g++ ar ranlib windres strip objcopy nm ld; do
     real=/usr/bin/$triple-$t
