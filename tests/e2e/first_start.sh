@@ -5,9 +5,12 @@
 # logout (SIGTERM) and Ctrl+C in a terminal (SIGINT) close it the same way.
 # Usage: first_start.sh <tidewick binary> <close_window binary>
 set -euo pipefail
+# A display of its own: the program registers global hotkeys, which would
+# take the keys that tests beside it press on a shared one.
+source "$(dirname "$0")/lib.sh"
+own_display "$@"
 binary=$1
 closer=$2
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
