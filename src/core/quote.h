@@ -20,6 +20,13 @@ struct QuoteEntry {
     std::string symbol;
     std::optional<QuoteNumber> current;
     std::optional<QuoteNumber> percent;
+    // For the details on hover; empty or absent where the service sent none.
+    std::string name;  // UTF-8
+    std::optional<double> change;  // in price units
+    std::optional<double> open;
+    std::optional<double> high;
+    std::optional<double> low;
+    std::string time;  // of the last trade, "HH:MM:SS"
 };
 
 struct QuoteList {

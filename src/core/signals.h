@@ -65,4 +65,6 @@ signals:
     void signal_check_tags(QStringList tags);
     void signal_monitor_data(MonitorSettings settings);
     void signal_monitor_msg(MonitorAlert alert);
+    // The display page saved names, aliases or switches.
+    void signal_display_update();
 };

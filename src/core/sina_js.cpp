@@ -110,7 +110,9 @@ QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind 
     const double previous = read_number(values[layout.previous], layout.previous, code);
     const double current = read_number(values[layout.current], layout.current, code);
     // No trade yet: a price of 0 is no price, and its change no change.
-    if (current == 0) return QuoteEntry{std::string(code), std::nullopt, std::nullopt};
+    QuoteEntry entry;
+    entry.symbol = std::string(code);
+    if (current == 0) return entry;
     if (previous == 0) {
         throw std::runtime_error("the previous price of " + std::string(code) + " is 0");
     }
@@ -118,8 +120,9 @@ QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind 
     if (!std::isfinite(percent)) {
         throw std::runtime_error("the change of " + std::string(code) + " is out of range");
     }
-    return QuoteEntry{std::string(code), QuoteNumber{current, false},
-                      QuoteNumber{round_hundredths(percent), false}};
+    entry.current = QuoteNumber{current, false};
+    entry.percent = QuoteNumber{round_hundredths(percent), false};
+    return entry;
 }
 
 }  // namespace

@@ -232,8 +232,10 @@ QuoteList Snowball::format_quote(const nlohmann::json& response) {
         const nlohmann::json& quote = member(item, "quote");
         const nlohmann::json& symbol = member(quote, "symbol");
         if (!symbol.is_string()) throw std::runtime_error("batch quote \"symbol\" is not a text");
-        QuoteEntry entry{lower(symbol.get<std::string>()), number(quote, "current"),
-                         number(quote, "percent")};
+        QuoteEntry entry;
+        entry.symbol = lower(symbol.get<std::string>());
+        entry.current = number(quote, "current");
+        entry.percent = number(quote, "percent");
         // No trade yet: a price of 0 is no price, and its change no change.
         if (entry.current && entry.current->value == 0) {
             entry.current.reset();

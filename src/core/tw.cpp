@@ -258,6 +258,7 @@ void TidewickApp::init_action() {
             &TidewickApp::msg_status_futures);
     connect(base_signal, &BaseSignal::signal_check_tags, this, &TidewickApp::check_update_tags);
     connect(base_signal, &BaseSignal::signal_monitor_data, this, &TidewickApp::get_monitor_data);
+    connect(base_signal, &BaseSignal::signal_display_update, this, &TidewickApp::apply_display);
 }
 
 // Without a system tray the tray's menu, and with it the settings, would be

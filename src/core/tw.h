@@ -58,6 +58,10 @@ public:
         return {now.time(), now.toSecsSinceEpoch()};
     }
     QTime operator()() const { return read().time; }
+    // Today's date with the clock's time where the clock reads no date.
+    QDateTime now() const {
+        return date_time_ ? date_time_() : QDateTime(QDate::currentDate(), time_());
+    }
 
 private:
     std::function<QDateTime()> date_time_ = [] { return QDateTime::currentDateTime(); };
@@ -67,6 +71,16 @@ private:
 // A price or change as last fetched; absent when the service sent none.
 using QuoteValue = std::optional<QuoteNumber>;
 using QuoteSeries = std::vector<QuoteValue>;
+
+// What a market's fetches have brought: the details of each code in the
+// order of its codes, and how the last fetches went.
+struct MarketState {
+    std::vector<QuoteEntry> entries;  // of the last answer; empty before one
+    QStringList unknown;              // codes the service does not know
+    QDateTime last_answer;            // invalid before the first answer
+    QDateTime failing_since;          // invalid unless the last fetch failed
+    int failures = 0;                 // fetches failed in a row
+};
 
 // The two lines that show one market.
 struct LabelPair {
@@ -200,6 +214,8 @@ public slots:
     void tray_menu_quit();
     void close_setting();
     void check_update_tags(const QStringList& tags);
+    // The display page saved: names, aliases and switches are read anew.
+    void apply_display();
 
 protected:
     TidewickApp();  // builds the form, nothing more
@@ -275,6 +291,11 @@ public:
     };
     Fetching stock_fetch;
     Fetching futures_fetch;
+    MarketState stock_state;
+    MarketState futures_state;
+    // What the ticker and the alerts call a code: the user's alias, else the
+    // name the service gave, else the code itself.
+    QString alias_of(const QString& code) const;
     // The alert rules in force; absent until the first monitor settings.
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
