@@ -296,6 +296,8 @@ public:
     // What the ticker and the alerts call a code: the user's alias, else the
     // name the service gave, else the code itself.
     QString alias_of(const QString& code) const;
+    // The quote source a market's fetches go to now, as the user reads it.
+    QString source_in_use(session::Market market) const;
     // The alert rules in force; absent until the first monitor settings.
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
