@@ -148,6 +148,46 @@ private slots:
         QCOMPARE(china_text(*calendar.next_close(market, code.toStdString(), china(at))), close);
     }
 
+    // 2026-12-14 is a Monday, 2026-12-12 a Saturday.
+    void phase_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("phase");
+        const auto row = [](const char* code, const char* at, session::Phase phase) {
+            QTest::newRow((QString(code) + " " + at).toUtf8()) << code << at << int(phase);
+        };
+        using session::Phase;
+        row("", "2026-12-14 09:14", Phase::closed);
+        row("", "2026-12-14 09:15", Phase::open);
+        row("", "2026-12-14 09:27", Phase::open);  // between the call and the session
+        row("", "2026-12-14 11:29", Phase::open);
+        row("", "2026-12-14 11:30", Phase::lunch);
+        row("", "2026-12-14 12:59", Phase::lunch);
+        row("", "2026-12-14 13:00", Phase::open);
+        row("", "2026-12-14 15:00", Phase::closed);
+        row("", "2026-12-12 10:00", Phase::holiday);
+        row("", "2026-10-01 10:00", Phase::holiday);
+        row("", "2026-10-10 10:00", Phase::holiday);  // make-up Saturday workday
+        row("AU0", "2026-12-14 10:20", Phase::open);   // the futures' morning break
+        row("AU0", "2026-12-14 11:30", Phase::lunch);
+        row("AU0", "2026-12-14 13:29", Phase::lunch);
+        row("AU0", "2026-12-14 13:30", Phase::open);
+        row("AU0", "2026-12-14 18:00", Phase::closed);
+        row("IF0", "2026-12-14 12:59", Phase::lunch);
+        row("IF0", "2026-12-14 09:29", Phase::closed);
+        // Friday's night session runs into Saturday, a closed day
+        row("AU0", "2026-12-12 02:29", Phase::open);
+        row("AU0", "2026-12-12 02:30", Phase::holiday);
+        row("RB0", "2026-12-11 23:30", Phase::closed);
+    }
+    void phase() {
+        QFETCH(QString, code);
+        QFETCH(QString, at);
+        QFETCH(int, phase);
+        const Market market = code.isEmpty() ? Market::stocks : Market::futures;
+        QCOMPARE(int(Calendar().phase(market, code.toStdString(), china(at))), phase);
+    }
+
     // Later years come from the user's list.
     void added_year() {
         Calendar calendar;

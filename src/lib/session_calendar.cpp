@@ -243,4 +243,25 @@ std::optional<Seconds> Calendar::next_close(Market market, const std::string& co
     return first_after(market, code, at, true);
 }
 
+Phase Calendar::phase(Market market, const std::string& code, Seconds at) const {
+    // A night session past midnight counts here, on a day that may be closed.
+    if (trades(market, code, at)) return Phase::open;
+    const std::int64_t day = floor_div(at + kChinaOffset, 86400);
+    if (!trading_day(day)) return Phase::holiday;
+    const int minute = static_cast<int>((at + kChinaOffset - day * 86400) / 60);
+    constexpr int kNoon = 12 * 60;
+    const Spans& spans = *hours_of(market, code).day;
+    int morning_close = 0;
+    int afternoon_open = kDay;
+    for (const Span& span : spans) {
+        if (span.close <= kNoon) morning_close = std::max(morning_close, span.close);
+        if (span.open >= kNoon) afternoon_open = std::min(afternoon_open, span.open);
+    }
+    if (minute >= morning_close && minute < afternoon_open) return Phase::lunch;
+    // The pauses after the opening call and in the futures' morning are part
+    // of a trading morning, not its close.
+    const bool inside_morning = minute >= spans.front().open && minute < morning_close;
+    return inside_morning ? Phase::open : Phase::closed;
+}
+
 }  // namespace session

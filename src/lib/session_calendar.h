@@ -13,6 +13,12 @@ namespace session {
 
 enum class Market { stocks, futures };
 
+// Where a market's day stands, in rising order of activity: a closed day, a
+// trading day outside its sessions, the lunch break between the morning and
+// the afternoon sessions, and a session (or a short pause inside the
+// morning) under way.
+enum class Phase { holiday, closed, lunch, open };
+
 using Seconds = std::int64_t;
 
 class Calendar {
@@ -35,6 +41,7 @@ public:
     // gives nullopt.
     std::optional<Seconds> next_open(Market market, const std::string& code, Seconds at) const;
     std::optional<Seconds> next_close(Market market, const std::string& code, Seconds at) const;
+    Phase phase(Market market, const std::string& code, Seconds at) const;
 
     // The China year of an instant.
     static int year_of(Seconds at);
