@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -41,6 +43,7 @@ TidewickApp::TidewickApp() {
 
 void TidewickApp::set_up() {
     setWindowFlags(Qt::FramelessWindowHint);
+    init_details();
     init_attribute();
     desktop->end_other_copies();
     init_ui();
@@ -67,7 +70,8 @@ QString TidewickApp::style_for_background(const QColor& color) {
 }
 
 int TidewickApp::ticker_width() const {
-    return symbol_is_enable && futures_is_enable ? kDoubleWidth : kSingleWidth;
+    const int plain = symbol_is_enable && futures_is_enable ? kDoubleWidth : kSingleWidth;
+    return std::max(plain, names_width());
 }
 
 void TidewickApp::init_attribute() {
@@ -269,6 +273,23 @@ void TidewickApp::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     tray->contextMenu()->popup(event->globalPos());
+}
+
+// The pair under the pointer holds still until the pointer leaves.
+void TidewickApp::enterEvent(QEvent* event) {
+    held_pair = label_value_2 && mapFromGlobal(QCursor::pos()).x() >= label_value_2->x() ? 2 : 1;
+    refresh_details();
+    QWidget::enterEvent(event);
+}
+
+void TidewickApp::mouseMoveEvent(QMouseEvent* event) {
+    held_pair = label_value_2 && event->pos().x() >= label_value_2->x() ? 2 : 1;
+    QWidget::mouseMoveEvent(event);
+}
+
+void TidewickApp::leaveEvent(QEvent* event) {
+    held_pair = 0;
+    QWidget::leaveEvent(event);
 }
 
 void TidewickApp::add_futures_ui() {

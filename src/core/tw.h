@@ -111,6 +111,10 @@ public:
     static const QString down;
     static const QString light;
     static const QString dark;
+    // Muted forms of the light and the dark text, for labels whose quotes
+    // went stale.
+    static const QString muted_light;
+    static const QString muted_dark;
 
     // Dark text on the two light presets, light text on everything else.
     static QString style_for_background(const QColor& color);
@@ -223,6 +227,9 @@ protected:
     virtual void set_up();
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void set_label_fonts();
     // The background colour and the data source the user data file holds.
     void apply_user_data();
@@ -298,6 +305,15 @@ public:
     QString alias_of(const QString& code) const;
     // The quote source a market's fetches go to now, as the user reads it.
     QString source_in_use(session::Market market) const;
+    // The details on hover: every code's quote and each market's source,
+    // last answer and state, rich text for the ticker, plain for the tray.
+    QString details_text(bool rich);
+    // A market's labels show muted while its newest answer is older than
+    // three quote intervals, or two fetches in a row failed.
+    bool stale(session::Market market) const;
+    // The label pair the pointer holds still: 0 none, 1 the first, 2 the
+    // second.
+    int held_pair = 0;
     // The alert rules in force; absent until the first monitor settings.
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
@@ -331,9 +347,30 @@ private:
     struct DisplayOps;
     static const DisplayOps main_ops;
     static const DisplayOps futures_ops;
-    bool show_step(const DisplayOps& ops, int mode, int code_count, int& state,
+    bool show_step(const DisplayOps& ops, int mode, const QStringList& codes, int& state,
                    const QuoteSeries& prices, const QuoteSeries& changes, const QString& down_style,
                    const QString& default_style);
+    // The market the first label pair shows: futures only while no stocks are.
+    session::Market first_pair_market() const;
+    // Mutes a pair while its market is stale; false when it is not.
+    bool mute_if_stale(const LabelPair& labels, session::Market market);
+    // The alias put before a code's value with names on; empty when off or
+    // when the ticker knows no name for the code.
+    QString name_prefix(const QString& code) const;
+    // The width the texts need with names on; 0 with names off.
+    int names_width() const;
+    // Docked, the strip share follows the width the texts need.
+    void follow_width();
+    // Set-up that precedes the rest: whether this start made the user data
+    // file (then a hint where the settings are follows), mouse tracking for
+    // the hover hold.
+    void init_details();
+    void show_first_start_hint();
+    // The ticker's and the tray's tooltips, rebuilt when what they show
+    // changed.
+    void refresh_details();
+    QString details_shown;  // what the tooltips were built from
+    const session::Calendar& holiday_calendar();
     LabelPair main_pair() const { return {label_value, label_rate}; }
     LabelPair futures_pair() const { return {label_value_2, label_rate_2}; }
     // Applies the answer of a fetch of one market to its lists.

@@ -31,4 +31,7 @@ QString TidewickApp::alias_of(const QString& code) const {
 
 void TidewickApp::apply_display() {
     config = read_user_data(user_data_path).value_or(Ini());
+    details_shown.clear();  // an alias may have changed
+    follow_width();
+    refresh_details();
 }

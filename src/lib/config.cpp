@@ -76,13 +76,15 @@ QString bool_text(bool value) {
     return value ? "True" : "False";
 }
 
-void ensure_user_data_file(const QString& path) {
-    if (QFileInfo::exists(path)) return;
+bool ensure_user_data_file(const QString& path) {
+    if (QFileInfo::exists(path)) return false;
     QDir().mkdir(QFileInfo(path).path());  // an existing directory is fine
     QString error;
     if (!write_file_atomically(path, first_start_text().toUtf8(), &error)) {
         print_line("无法保存配置文件: " + error);
+        return false;
     }
+    return true;
 }
 
 std::optional<Ini> read_user_data(const QString& path) {

@@ -29,8 +29,8 @@ bool is_true(const QString& text);
 QString bool_text(bool value);
 
 // First start: writes the default file unless one exists. Never touches an
-// existing file.
-void ensure_user_data_file(const QString& path);
+// existing file. True when this call wrote the file.
+bool ensure_user_data_file(const QString& path);
 
 // Reads the file; an unreadable file prints why and gives nullopt.
 std::optional<Ini> read_user_data(const QString& path);
