@@ -3,6 +3,7 @@
 // to the user data file first and then emit here; the ticker's slots act.
 
 #include <QColor>
+#include <QDateTime>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -23,6 +24,10 @@ struct MonitorRule {
     std::optional<double> down;
     bool price = true;           // false: compare the percent change
     bool trigger = false;        // set by the ticker once the rule fired
+    // With repeated alerts: when each threshold last fired; invalid while
+    // it is armed. The braces let brace lists end before them unwarned.
+    QDateTime up_fired{};
+    QDateTime down_fired{};
 };
 
 struct MonitorSettings {
@@ -33,6 +38,12 @@ struct MonitorSettings {
 struct MonitorAlert {
     int index = 0;      // rule position 0 to 3
     QString direction;  // "UP" or "DOWN"
+    // What fired, for an alert that tells it.
+    QString code{};
+    QString name{};     // what the ticker calls the code
+    bool price = true;  // false: a percent change
+    double value = 0;
+    double threshold = 0;
 };
 
 Q_DECLARE_METATYPE(SymbolSettings)

@@ -1,5 +1,8 @@
 // The price monitor: once a second the latest stock quotes are compared
-// with the user's thresholds, and each crossing is announced on the hub.
+// with the user's thresholds, and each crossing is announced on the hub,
+// once, or again after the value went back (the "重复提醒" switch).
+
+#include <cmath>
 
 #include "core/threshold.h"
 #include "core/tw.h"
@@ -11,6 +14,23 @@ namespace {
 bool is_set(const std::optional<double>& threshold) {
     return threshold && *threshold != 0;
 }
+
+// A repeated alert waits until the value has gone back this far (of the
+// threshold's size) and this long, so a value that hovers at the threshold
+// does not alert on every tick.
+constexpr double kRearmBand = 0.005;
+constexpr qint64 kRearmSecs = 5 * 60;
+
+// UP fires at or above its threshold, DOWN at or below: `sign` turns both
+// into "how far past".
+struct Side {
+    std::optional<double> MonitorRule::*threshold;
+    QDateTime MonitorRule::*fired;
+    const char* direction;
+    double sign;
+};
+const Side kSides[] = {{&MonitorRule::up, &MonitorRule::up_fired, "UP", 1},
+                       {&MonitorRule::down, &MonitorRule::down_fired, "DOWN", -1}};
 
 }  // namespace
 
@@ -31,6 +51,16 @@ void TidewickApp::get_monitor_data(const MonitorSettings& settings) {
 
 void TidewickApp::on_monitor_data() {
     if (!monitor_data) return;
+    const bool repeat = is_true(config.value_or("display", "repeat_alerts", "False"));
+    const QDateTime now = clock.now();
+    // Repeated alerts go by a live quote only: a price of 0 or an answer
+    // older than the fetch interval would alert, or re-arm, on a stale value.
+    const bool fresh_answer = stock_state.last_answer.isValid() &&
+                              stock_state.last_answer.msecsTo(now) <= time->interval();
+    const auto live = [&](int position) {
+        return fresh_answer && position < static_cast<int>(current.size()) && current[position] &&
+               current[position]->value != 0;
+    };
     for (int position = 0; position < static_cast<int>(monitor_data->size()); ++position) {
         MonitorRule& rule = (*monitor_data)[position];
         if (rule.trigger) continue;
@@ -38,15 +68,28 @@ void TidewickApp::on_monitor_data() {
         // No value yet at this position (fewer codes, a failed fetch, no
         // trade yet): the rule stays armed.
         if (position >= static_cast<int>(values.size()) || !values[position]) continue;
+        if (repeat && !live(position)) continue;
         const double value = values[position]->value;
+        const QString code = symbol.value(position);
         // Both directions are tested in one tick, each on its own.
-        if (is_set(rule.up) && value >= *rule.up) {
-            emit base_signal->signal_monitor_msg({position, "UP"});
-            rule.trigger = true;
-        }
-        if (is_set(rule.down) && value <= *rule.down) {
-            emit base_signal->signal_monitor_msg({position, "DOWN"});
-            rule.trigger = true;
+        for (const Side& side : kSides) {
+            const std::optional<double>& threshold = rule.*side.threshold;
+            if (!is_set(threshold)) continue;
+            const double past = side.sign * (value - *threshold);
+            QDateTime& fired = rule.*side.fired;
+            if (fired.isValid()) {
+                const bool back = past <= -kRearmBand * std::abs(*threshold);
+                if (!repeat || !back || fired.secsTo(now) < kRearmSecs) continue;
+                fired = QDateTime();
+            }
+            if (past < 0) continue;
+            emit base_signal->signal_monitor_msg(
+                {position, side.direction, code, alias_of(code), rule.price, value, *threshold});
+            if (repeat) {
+                fired = now;
+            } else {
+                rule.trigger = true;
+            }
         }
     }
 }

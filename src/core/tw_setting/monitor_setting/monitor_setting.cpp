@@ -42,6 +42,38 @@ QString without_trailing_blanks(const QString& text) {
     return text.left(end);
 }
 
+// Two decimals as quotes show them, more where the price has more (funds
+// trade in thousandths).
+QString price_text(double value) {
+    for (int decimals = 2; decimals < 4; ++decimals) {
+        const QString text = QString::number(value, 'f', decimals);
+        if (text.toDouble() == value) return text;
+    }
+    return QString::number(value, 'f', 4);
+}
+
+// The threshold as the user typed it: no trailing zeros.
+QString threshold_text(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+QString alert_title(const MonitorAlert& alert) {
+    return alert.price ? "价格提醒" : "涨跌幅提醒";
+}
+
+// "茅台 SH600519 现价 1466.00 ≥ 1460"; no name where the ticker has none
+// but the code.
+QString alert_message(const MonitorAlert& alert) {
+    QStringList parts;
+    if (!alert.name.isEmpty() && alert.name != alert.code) parts << alert.name;
+    if (!alert.code.isEmpty()) parts << alert.code;
+    const QString unit = alert.price ? "" : "%";
+    parts << (alert.price ? "现价" : "涨跌幅")
+          << (alert.price ? price_text(alert.value) : QString::number(alert.value, 'f', 2)) + unit
+          << (alert.direction == "UP" ? "≥" : "≤") << threshold_text(alert.threshold) + unit;
+    return parts.join(' ');
+}
+
 }  // namespace
 
 UiMonitorQWidget::UiMonitorQWidget(BaseSignal* base_signal, QSystemTrayIcon* base_tray,
@@ -150,9 +182,19 @@ bool UiMonitorQWidget::user_data_save() {
 
 void UiMonitorQWidget::on_notification_tray(const MonitorAlert& alert) {
     if (!checkBox->isChecked()) return;
-    trigger_clear(alert);
-    notify(without_trailing_blanks(lineEdit->text()), without_trailing_blanks(lineEdit_2->text()),
-           spinBox->value());
+    // The display page's switches, as the file holds them now.
+    const Ini file = read_user_data(user_data_path).value_or(Ini());
+    const auto on = [&](const QString& key) {
+        return is_true(file.value_or("display", key, "False"));
+    };
+    // A threshold that alerts again stays set.
+    if (!on("repeat_alerts")) trigger_clear(alert);
+    if (on("alert_details")) {
+        notify(alert_title(alert), alert_message(alert), spinBox->value());
+    } else {
+        notify(without_trailing_blanks(lineEdit->text()),
+               without_trailing_blanks(lineEdit_2->text()), spinBox->value());
+    }
 }
 
 void UiMonitorQWidget::trigger_clear(const MonitorAlert& alert) {

@@ -1,6 +1,7 @@
 #pragma once
 // Settings page "监控与提醒": alert thresholds of the four stock codes, the
-// price monitor's switch and the disguised tray notification of an alert.
+// price monitor's switch and the tray notification of an alert: disguised,
+// or saying what fired when the display page's "提醒显示行情" is on.
 
 #include <QString>
 #include <QVector>
