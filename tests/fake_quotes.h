@@ -1,7 +1,8 @@
 #pragma once
 // Local stand-ins for the Snowball and Sina quote services, answering the
-// codes they know in the services' own formats; unknown codes get no line
-// or item, as the real services do.
+// codes they know in the services' own formats. A code they do not know
+// gets what the real services send for it: no item from Snowball, an empty
+// quote from Sina.
 
 #include <QString>
 #include <map>
@@ -50,7 +51,7 @@ private:
             const double change =
                 (found->second.current - found->second.previous) / found->second.previous * 100;
             items += std::string(items.empty() ? "" : ",") + "{\"quote\":{\"symbol\":\"" + code +
-                     "\",\"current\":" + number(found->second.current) +
+                     "\",\"name\":\"NAME\",\"current\":" + number(found->second.current) +
                      ",\"percent\":" + number(change) + "}}";
         });
         return {200, {{"Content-Type", "application/json"}},
@@ -61,7 +62,10 @@ private:
         std::string body;
         for_each_code(list_after(target, "&list=", "\n"), [&](const std::string& code) {
             const auto found = prices_.find(code);
-            if (found == prices_.end()) return;
+            if (found == prices_.end()) {
+                body += "var hq_str_" + code + "=\"\";\n";
+                return;
+            }
             const std::string prev = number(found->second.previous);
             const std::string cur = number(found->second.current);
             body += "var hq_str_" + code + "=\"NAME,";

@@ -13,9 +13,22 @@
 namespace {
 
 const std::map<std::string, FakeQuotes::Prices> kKnown = {
-    {"SZ000001", {10, 11}}, {"SH600000", {8, 6}},   {"sz000001", {10, 11}},
-    {"sh600000", {8, 6}},   {"nf_AU0", {500, 505}}, {"nf_ag0", {6000, 5940}},
+    {"SZ000001", {10, 11}}, {"SH600000", {8, 6}},       {"sz000001", {10, 11}},
+    {"sh600000", {8, 6}},   {"nf_AU0", {500, 505}},     {"nf_ag0", {6000, 5940}},
+    {"SZ000002", {20, 21}}, {"sz000002", {20, 21}},     {"nf_RB0", {3000, 3030}},
+    {"nf_CU0", {80000, 80800}},
 };
+
+// Sina's answer cut short: the last line never came.
+tw_test::Reply cut_short(const tw_test::Request& request) {
+    tw_test::Reply reply = FakeQuotes(kKnown)(request);
+    reply.body.erase(reply.body.rfind('\n', reply.body.size() - 2) + 1);
+    return reply;
+}
+
+tw_test::Reply unavailable(const tw_test::Request&) {
+    return {503, {}, "维护中"};
+}
 
 tw_test::Reply held(const tw_test::Request&) {
     tw_test::Reply reply;
@@ -138,23 +151,166 @@ private slots:
         QCOMPARE(texts(t.percent_futures), QStringList({"1.0", "-1.0"}));
     }
 
-    // A code the answer lacks: what came before it stays, "错误" on top, and
-    // mode 1 with two codes shows code 1 in both steps.
-    void partial_fetch() {
+    // A code the service does not know shows "--" in its own slot, is
+    // never compared, and is named in the market's state; the other codes
+    // keep their numbers and no "错误" shows.
+    void one_unknown_code_is_one_bad_code_data() {
+        QTest::addColumn<bool>("futures");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("shown");  // top line, step by step in mode 1
+        const QStringList stocks{"SZ000001", "SH999999", "SH600000", "SZ000002"};
+        const QStringList futures{"AU0", "RB0", "CU0", "ZZ0"};
+        QTest::newRow("snowball leaves it out")
+            << false << "SNOWBALL" << stocks << QStringList{"11", "--", "6", "21"};
+        QTest::newRow("sina answers an empty quote")
+            << false << "SINA1" << stocks << QStringList{"11.0", "--", "6.0", "21.0"};
+        QTest::newRow("futures, sina line 1")
+            << true << "SINA1" << futures << QStringList{"505.0", "3030.0", "80800.0", "--"};
+        QTest::newRow("futures, sina line 2")
+            << true << "SINA2" << futures << QStringList{"505.0", "3030.0", "80800.0", "--"};
+    }
+    void one_unknown_code_is_one_bad_code() {
+        QFETCH(bool, futures);
+        QFETCH(QString, source);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, shown);
+        LocalServices services;
+        TidewickApp& t = services.ticker();
+        t.data_source = source;
+        CaptureStdout out;
+        futures ? t.get_value_futures(codes) : t.get_value(codes);
+        QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+        QVERIFY2(!out.text().contains("Get Value"), qPrintable(out.text()));
+        const MarketState& state = futures ? t.futures_state : t.stock_state;
+        const QString unknown = codes[shown.indexOf("--")];
+        QCOMPARE(state.unknown, QStringList{unknown});
+        QCOMPARE(state.entries.size(), std::size_t(4));
+        QCOMPARE(state.entries[0].name, std::string("NAME"));
+
+        futures ? t.mode_futures = 1 : t.mode = 1;
+        t.polling_status = 1;
+        QStringList seen;
+        QStringList changes;
+        for (int step = 0; step < codes.size(); ++step) {
+            futures ? t.show_value_futures_polling(codes, t.down_style, t.default_style)
+                    : t.show_value_polling(codes, t.down_style, t.default_style);
+            seen << t.label_value->text();
+            changes << t.label_rate->text();
+        }
+        QCOMPARE(seen, shown);
+        QCOMPARE(changes.filter("--").size(), 1);
+
+        if (futures) return;  // the monitor watches stocks only
+        // A rule at every position that any price would set off.
+        MonitorSettings rules;
+        rules.enable = true;
+        for (MonitorRule& rule : rules.monitor_data) rule.up = 1e-9;
+        t.get_monitor_data(rules);
+        QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
+        t.symbol = codes;
+        t.on_monitor_data();
+        QStringList compared;
+        for (const auto& arguments : alerts) {
+            compared << codes[arguments.at(0).value<MonitorAlert>().index];
+        }
+        QCOMPARE(compared.size(), 3);
+        QVERIFY(!compared.contains(unknown));
+    }
+
+    // A failed fetch still marks the whole column: an error status, a line
+    // too short, an answer cut short. What came before the failure stays,
+    // and mode 1 with two codes then shows code 1 in both steps.
+    void failed_fetch_shows_error_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("HTTP 503, snowball")
+            << "SNOWBALL" << "503" << "Get Value: 维护中" << QStringList{};
+        QTest::newRow("HTTP 503, sina") << "SINA1" << "503" << "Get Value: 维护中" << QStringList{};
+        QTest::newRow("a line too short")
+            << "SINA1" << "short" << "Get Value: the answer for sz000001 has 2 fields"
+            << QStringList{};
+        QTest::newRow("an answer cut short")
+            << "SINA1" << "cut" << "Get Value: the answer has no quote for sh600000"
+            << QStringList{"11.0"};
+    }
+    void failed_fetch_shows_error() {
+        QFETCH(QString, source);
+        QFETCH(QString, answer);
+        QFETCH(QString, printed);
+        QFETCH(QStringList, kept);
+        LocalServices services;
+        if (answer == "503") services.main.set_handler(unavailable);
+        if (answer == "cut") services.main.set_handler(cut_short);
+        if (answer == "short") {
+            services.main.set_handler([](const tw_test::Request&) {
+                return tw_test::Reply{200, {}, "var hq_str_sz000001=\"NAME,1\";\nx,0,1,2\n"};
+            });
+        }
+        TidewickApp& t = services.ticker();
+        t.data_source = source;
+        CaptureStdout out;
+        const QStringList codes{"sz000001", "sh600000"};
+        t.get_value(codes);
+        QTRY_VERIFY(!t.stock_fetch.out);
+        QVERIFY2(out.text().contains(printed), qPrintable(out.text()));
+        QCOMPARE(t.label_value->text(), QString("错误"));
+        QCOMPARE(texts(t.current), kept);
+        QVERIFY(t.stock_state.unknown.isEmpty());
+        if (kept.isEmpty()) return;
+        t.mode = 1;
+        for (int step = 0; step < 2; ++step) {
+            t.show_value_polling(codes, t.down_style, t.default_style);
+            QCOMPARE(t.label_value->text(), kept[0]);
+        }
+    }
+
+    // How a market's fetches went, on a fake clock: the last good answer's
+    // time and details stay through failures, which are counted from the
+    // first; a good answer clears them.
+    void market_state_follows_the_fetches_data() {
+        QTest::addColumn<bool>("futures");
+        QTest::newRow("stocks") << false;
+        QTest::newRow("futures") << true;
+    }
+    void market_state_follows_the_fetches() {
+        QFETCH(bool, futures);
         LocalServices services;
         TidewickApp& t = services.ticker();
         t.data_source = "SINA1";
-        CaptureStdout out;
-        t.get_value({"sz000001", "sz999999"});
-        QTRY_VERIFY(!t.stock_fetch.out);
-        QVERIFY(out.text().contains("Get Value: the answer has no quote for sz999999"));
-        QCOMPARE(t.label_value->text(), QString("错误"));
-        QCOMPARE(texts(t.current), QStringList({"11.0"}));
-        t.mode = 1;
-        for (int step = 0; step < 2; ++step) {
-            t.show_value_polling({"sz000001", "sz999999"}, t.down_style, t.default_style);
-            QCOMPARE(t.label_value->text(), QString("11.0"));
-        }
+        QDateTime now = china("2026-12-14 10:00");
+        t.clock = [&now] { return now; };
+        const MarketState& state = futures ? t.futures_state : t.stock_state;
+        const auto fetch_at = [&](const char* at) {
+            now = china(at);
+            futures ? t.get_value_futures({"AU0", "ZZ0"}) : t.get_value({"sz000001", "sh999999"});
+            QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+        };
+        QVERIFY(!state.last_answer.isValid());
+        fetch_at("2026-12-14 10:00");
+        QCOMPARE(state.last_answer, china("2026-12-14 10:00"));
+        QCOMPARE(state.failures, 0);
+        QVERIFY(!state.failing_since.isValid());
+        QCOMPARE(state.unknown, QStringList{futures ? "ZZ0" : "SH999999"});
+
+        services.main.set_handler(unavailable);
+        fetch_at("2026-12-14 10:01");
+        fetch_at("2026-12-14 10:02");
+        QCOMPARE(state.failures, 2);
+        QCOMPARE(state.failing_since, china("2026-12-14 10:01"));
+        QCOMPARE(state.last_answer, china("2026-12-14 10:00"));
+        QCOMPARE(state.entries.size(), std::size_t(2));  // the last good answer's
+        QCOMPARE(state.unknown.size(), 1);
+
+        services.main.set_handler(FakeQuotes(kKnown));
+        fetch_at("2026-12-14 10:03");
+        QCOMPARE(state.failures, 0);
+        QVERIFY(!state.failing_since.isValid());
+        QCOMPARE(state.last_answer, china("2026-12-14 10:03"));
+        const MarketState& other = futures ? t.stock_state : t.futures_state;
+        QVERIFY(!other.last_answer.isValid() && other.failures == 0);
     }
 
     // Codes applied while the fetch of the codes before them is still out:
@@ -328,7 +484,8 @@ private slots:
     }
 
     void failed_futures_fetch_marks_the_futures_line() {
-        LocalServices services(std::map<std::string, FakeQuotes::Prices>{});
+        LocalServices services;
+        services.main.set_handler(unavailable);
         TidewickApp& t = services.ticker();
         t.label_rate->setText("-1.0%");
         t.get_value_futures({"AU0"});

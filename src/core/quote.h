@@ -31,6 +31,9 @@ struct QuoteEntry {
 
 struct QuoteList {
     std::vector<QuoteEntry> data;
+    // Codes, as the caller asked for them, that the service answered it does
+    // not know; they have no entry.
+    std::vector<std::string> unknown;
 };
 
 // How a quote fetch ended: the list, or the text of what went wrong.

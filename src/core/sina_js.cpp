@@ -1,5 +1,6 @@
 #include "core/sina_js.h"
 
+#include <QTextCodec>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -77,29 +78,89 @@ double round_hundredths(double value) {
     return rounded == 0 ? 0.0 : std::copysign(rounded, value);
 }
 
-// Where the previous and the current price sit in an answer line.
+// Where the fields sit in an answer line.
 struct Layout {
     std::size_t previous;
     std::size_t current;
+    std::size_t open;
+    std::size_t high;
+    std::size_t low;
+    std::size_t time;
+    bool name_last;  // else first
 };
-constexpr Layout kStock{2, 3};              // previous close, price
-constexpr Layout kCommodityFutures{10, 8};  // previous settlement, latest
-constexpr Layout kIndexFutures{14, 3};      // previous settlement, latest
-// As many fields as the widest layout reads.
-constexpr std::size_t kFieldsRead = kIndexFutures.previous + 1;
+// previous close, price, open, high, low; the time "HH:MM:SS" after the date
+constexpr Layout kStock{2, 3, 1, 4, 5, 31, false};
+// previous settlement, latest, open, high, low; the time "HHMMSS" second
+constexpr Layout kCommodityFutures{10, 8, 2, 3, 4, 1, false};
+// previous settlement, latest, open, high, low; the time after the date
+constexpr Layout kIndexFutures{14, 3, 0, 1, 2, 37, true};
+// As many fields as the widest layout reads, and one for the rest.
+constexpr std::size_t kFieldsCut = kIndexFutures.time + 2;
 
 // Index futures lines (China Financial Futures Exchange) start with the open
 // price where commodity lines start with the name.
 Layout layout_of(SinaJs::Kind kind, std::string_view first_field) {
     if (kind == SinaJs::Kind::stock) return kStock;
-    const auto quote = first_field.find('"');
-    const std::string_view first =
-        quote == std::string_view::npos ? first_field : first_field.substr(quote + 1);
-    return to_number(first).has_value() ? kIndexFutures : kCommodityFutures;
+    return to_number(first_field).has_value() ? kIndexFutures : kCommodityFutures;
+}
+
+// The first field without what precedes the quote: var hq_str_sz002594="
+std::string_view after_quote(std::string_view field) {
+    const auto quote = field.find('"');
+    return quote == std::string_view::npos ? field : field.substr(quote + 1);
+}
+
+// Sina's answer for a code it does not know: var hq_str_sh999999="";
+bool is_unknown(std::string_view line) {
+    const auto quote = line.find('"');
+    return quote != std::string_view::npos && line.substr(quote + 1, 1) == "\"";
+}
+
+// The body is GB18030 (GBK) text; only the name is anything but ASCII.
+// Real names are a few characters; a longer field is cut, not refused.
+constexpr std::size_t kNameBytes = 64;
+std::string utf8_name(std::string_view raw) {
+    while (!raw.empty() && (raw.back() == '"' || raw.back() == ';' || raw.back() == '\r')) {
+        raw.remove_suffix(1);
+    }
+    raw = raw.substr(0, kNameBytes);
+    static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
+    if (!codec) return {};
+    return codec->toUnicode(raw.data(), static_cast<int>(raw.size())).trimmed().toStdString();
+}
+
+// A detail is shown, never computed with: one that is missing or not a
+// number is left out rather than failing the quote. 0 means no trade yet.
+std::optional<double> detail(const std::vector<std::string_view>& values, std::size_t index) {
+    if (index >= values.size()) return std::nullopt;
+    const auto value = to_number(values[index]);
+    return value && *value != 0 ? value : std::nullopt;
+}
+
+// "HH:MM:SS", from that or from "HHMMSS"; empty for anything else.
+std::string time_text(const std::vector<std::string_view>& values, std::size_t index) {
+    if (index >= values.size()) return {};
+    std::string digits;
+    for (const char c : values[index]) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c != ':') {
+            return {};
+        }
+    }
+    if (digits.size() != 6) return {};
+    return digits.substr(0, 2) + ":" + digits.substr(2, 2) + ":" + digits.substr(4, 2);
+}
+
+// Changes are differences of prices of at most three decimals; rounding
+// drops the binary noise (10.51 - 10.5 is 0.00999...).
+double price_difference(double current, double previous) {
+    return std::round((current - previous) * 1e4) / 1e4;
 }
 
 QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind kind) {
-    const std::vector<std::string_view> values = split(line, ',', kFieldsRead);
+    std::vector<std::string_view> values = split(line, ',', kFieldsCut);
+    values[0] = after_quote(values[0]);
     const Layout layout = layout_of(kind, values[0]);
     const std::size_t needed = std::max(layout.previous, layout.current) + 1;
     if (values.size() < needed) {
@@ -109,9 +170,14 @@ QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind 
     }
     const double previous = read_number(values[layout.previous], layout.previous, code);
     const double current = read_number(values[layout.current], layout.current, code);
-    // No trade yet: a price of 0 is no price, and its change no change.
     QuoteEntry entry;
     entry.symbol = std::string(code);
+    if (!layout.name_last) {
+        entry.name = utf8_name(values[0]);
+    } else if (values.size() > layout.time) {
+        entry.name = utf8_name(line.substr(line.rfind(',') + 1));
+    }
+    // No trade yet: a price of 0 is no price, and its change no change.
     if (current == 0) return entry;
     if (previous == 0) {
         throw std::runtime_error("the previous price of " + std::string(code) + " is 0");
@@ -122,6 +188,11 @@ QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind 
     }
     entry.current = QuoteNumber{current, false};
     entry.percent = QuoteNumber{round_hundredths(percent), false};
+    entry.change = price_difference(current, previous);
+    entry.open = detail(values, layout.open);
+    entry.high = detail(values, layout.high);
+    entry.low = detail(values, layout.low);
+    entry.time = time_text(values, layout.time);
     return entry;
 }
 
@@ -168,7 +239,11 @@ QuoteList SinaJs::parse_lines(std::string_view body, std::string_view codes, Kin
     lines.pop_back();  // whatever follows the last line feed
     QuoteList list;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        list.data.push_back(read_line(lines[i], requested[i], kind));
+        if (is_unknown(lines[i])) {
+            list.unknown.emplace_back(requested[i]);
+        } else {
+            list.data.push_back(read_line(lines[i], requested[i], kind));
+        }
     }
     return list;
 }

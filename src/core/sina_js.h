@@ -28,7 +28,8 @@ public:
 
     // An answer body as the list of the requested `codes` (joined by ","),
     // taken by position; percent is rounded to two decimals. A price of 0
-    // (no trade yet) gives an entry without numbers. Throws
+    // (no trade yet) gives an entry without numbers, an empty quote (a code
+    // the service does not know) no entry but a place in `unknown`. Throws
     // std::runtime_error with the error text.
     static QuoteList parse_lines(std::string_view body, std::string_view codes, Kind kind);
 

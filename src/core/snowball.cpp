@@ -1,7 +1,9 @@
 #include "core/snowball.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,8 @@ const http::Headers browser_headers = {
 // build before anything could refuse it.
 constexpr int kMaxDepth = 32;
 constexpr int kMaxValues = 10000;
+// Real names are a few characters; a longer one is cut, not refused.
+constexpr std::size_t kNameBytes = 64;
 
 // The answer, or the transfer's failure as an exception.
 const http::Response& response_of(const http::Result& result) {
@@ -99,6 +103,29 @@ std::optional<QuoteNumber> number(const nlohmann::json& quote, const char* key) 
     return QuoteNumber{value.get<double>(), !value.is_number_float()};
 }
 
+// A detail is shown, never computed with: one that is missing or of the
+// wrong kind is left out rather than failing the quote.
+std::optional<double> detail(const nlohmann::json& quote, const char* key) {
+    const auto it = quote.find(key);
+    if (it == quote.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+// A price of 0 is no price: the day has had no trade yet.
+std::optional<double> price_detail(const nlohmann::json& quote, const char* key) {
+    const auto value = detail(quote, key);
+    return value && *value != 0 ? value : std::nullopt;
+}
+
+// Milliseconds since 1970 as "HH:MM:SS" in China's time (UTC+8 all year).
+std::string china_time(const nlohmann::json& quote) {
+    const auto ms = detail(quote, "timestamp");
+    if (!ms || *ms < 0 || *ms > 1e15) return {};
+    const auto secs = static_cast<long long>(*ms / 1000) + 8 * 3600;
+    const auto two = [](long long n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    return two(secs / 3600 % 24) + ":" + two(secs / 60 % 60) + ":" + two(secs % 60);
+}
+
 std::string lower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -118,6 +145,7 @@ std::string redact(std::string text, const std::string& secret) {
 
 // One quote call, through its token fetch, quote request and retry.
 struct Snowball::Call {
+    std::vector<std::string> codes;  // in lower case, as the answer's symbols
     std::string url;
     http::Headers headers;  // without Host and Cookie
     std::string host;
@@ -141,6 +169,11 @@ http::Headers Snowball::headers() const {
 void Snowball::quote(const std::string& codes, long long timestamp, QuoteCallback done) {
     auto call = std::make_shared<Call>();
     call->done = std::move(done);
+    for (std::size_t start = 0; start <= codes.size();) {
+        const auto comma = std::min(codes.find(',', start), codes.size());
+        if (comma > start) call->codes.push_back(lower(codes.substr(start, comma - start)));
+        start = comma + 1;
+    }
     try {
         call->url = api_base_ + "/v5/stock/batch/quote.json?symbol=" + encode_codes(codes) +
                     "&_=" + std::to_string(timestamp);
@@ -196,6 +229,12 @@ void Snowball::fetch_with_token(const std::shared_ptr<Call>& call) {
             attempt_failed(call, e.what());
             return;
         }
+        // The service leaves out a code it does not know.
+        for (const std::string& code : call->codes) {
+            const bool answered = std::any_of(list.data.begin(), list.data.end(),
+                                              [&](const QuoteEntry& e) { return e.symbol == code; });
+            if (!answered) list.unknown.push_back(code);
+        }
         call->done(QuoteResult{std::move(list), {}});
     });
 }
@@ -236,10 +275,20 @@ QuoteList Snowball::format_quote(const nlohmann::json& response) {
         entry.symbol = lower(symbol.get<std::string>());
         entry.current = number(quote, "current");
         entry.percent = number(quote, "percent");
+        const auto name = quote.find("name");
+        if (name != quote.end() && name->is_string()) {
+            entry.name = error_text(name->get_ref<const std::string&>().substr(0, kNameBytes));
+        }
+        entry.time = china_time(quote);
         // No trade yet: a price of 0 is no price, and its change no change.
         if (entry.current && entry.current->value == 0) {
             entry.current.reset();
             entry.percent.reset();
+        } else {
+            entry.change = detail(quote, "chg");
+            entry.open = price_detail(quote, "open");
+            entry.high = price_detail(quote, "high");
+            entry.low = price_detail(quote, "low");
         }
         list.data.push_back(std::move(entry));
     }

@@ -21,7 +21,9 @@ public:
     // codes: upper-case codes joined by ","; timestamp: ms since 1970.
     // Fetches a token first when none is held, and makes one retry with a
     // fresh token. `done` runs later from the event loop, unless the client
-    // is destroyed first; its error text never holds the token.
+    // is destroyed first; its error text never holds the token. A code the
+    // answer leaves out is one the service does not know: it is listed in
+    // `unknown`, in lower case.
     void quote(const std::string& codes, long long timestamp, QuoteCallback done);
 
     // A batch-quote answer as the list it carries. Throws std::runtime_error

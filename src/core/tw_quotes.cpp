@@ -24,22 +24,34 @@ bool can_show(const QuoteValue& value, double limit) {
     return !value || std::fabs(value->value) <= limit;  // NaN fails too
 }
 
-// Appends each code's price and change in the order of the codes. A code the
-// answer lacks ends the fill with an error; what was appended stays.
+// Appends each code's price, change and entry in the order of the codes. A
+// code the service said it does not know gets no numbers and is listed; one
+// the answer lacks otherwise ends the fill with an error, and what was
+// appended stays.
 void fill_series(const QuoteList& list, const QStringList& codes, QuoteSeries& prices,
-                 QuoteSeries& changes) {
+                 QuoteSeries& changes, MarketState& answer) {
     std::unordered_map<std::string, const QuoteEntry*> by_symbol;
     for (const QuoteEntry& entry : list.data) by_symbol[entry.symbol] = &entry;
     for (const QString& code : codes) {
-        const auto found = by_symbol.find(code.toStdString());
+        const std::string symbol = code.toStdString();
+        const auto found = by_symbol.find(symbol);
         if (found == by_symbol.end()) {
-            throw std::runtime_error("the answer has no quote for " + code.toStdString());
+            if (std::find(list.unknown.begin(), list.unknown.end(), symbol) == list.unknown.end()) {
+                throw std::runtime_error("the answer has no quote for " + symbol);
+            }
+            // As the ticker holds it: stocks in upper case, futures without "nf_".
+            answer.unknown << (code.startsWith("nf_") ? code.mid(3) : code.toUpper());
+            answer.entries.emplace_back().symbol = symbol;
+            prices.push_back(std::nullopt);
+            changes.push_back(std::nullopt);
+            continue;
         }
         const QuoteEntry& entry = *found->second;
         const bool sound =
             can_show(entry.current, kMaxPrice) && can_show(entry.percent, kMaxChange);
         prices.push_back(sound ? entry.current : std::nullopt);
         changes.push_back(sound ? entry.percent : std::nullopt);
+        answer.entries.push_back(entry);
     }
 }
 
@@ -116,21 +128,29 @@ void TidewickApp::timer_polling_futures(int interval) {
 
 // The lists are replaced whole once an answer is in, so a display step or
 // the monitor never sees them half filled. A failed fetch leaves what it got
-// before the failure.
+// before the failure, and the market's state the last good answer's details.
 void TidewickApp::take_answer(Fetching& fetching, quint64 fetch, const QuoteResult& result,
                               const QStringList& codes, QuoteSeries& prices, QuoteSeries& changes,
                               QLabel* error_label) {
     // A newer fetch (new codes) has replaced this one.
     if (fetch != fetching.latest) return;
     fetching.out = false;
+    MarketState& state = &fetching == &stock_fetch ? stock_state : futures_state;
     QuoteSeries new_prices;
     QuoteSeries new_changes;
     try {
         if (!result.list) throw std::runtime_error(result.error);
-        fill_series(*result.list, codes, new_prices, new_changes);
+        MarketState answer;
+        fill_series(*result.list, codes, new_prices, new_changes, answer);
+        state.entries = std::move(answer.entries);
+        state.unknown = std::move(answer.unknown);
+        state.last_answer = clock.now();
+        state.failures = 0;
+        state.failing_since = QDateTime();
     } catch (const std::exception& e) {
         print_line(QString("Get Value: ") + e.what());
         error_label->setText("错误");
+        if (state.failures++ == 0) state.failing_since = clock.now();
     }
     prices = std::move(new_prices);
     changes = std::move(new_changes);

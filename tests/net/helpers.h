@@ -52,6 +52,22 @@ inline QStringList entry_texts(const QuoteList& list) {
     return out;
 }
 
+// "name|open|high|low|change|time" of an entry, "-" for what it lacks;
+// then "unknown: code" for each code the service does not know.
+inline QStringList detail_texts(const QuoteList& list) {
+    const auto text = [](const std::optional<double>& n) {
+        return n ? QString::number(*n, 'g', 10) : QString("-");
+    };
+    QStringList out;
+    for (const QuoteEntry& e : list.data) {
+        out << QStringList{QString::fromStdString(e.name), text(e.open), text(e.high), text(e.low),
+                           text(e.change), e.time.empty() ? "-" : q(e.time)}
+                   .join('|');
+    }
+    for (const std::string& code : list.unknown) out << "unknown: " + q(code);
+    return out;
+}
+
 // The longest time between two ticks of a 50 ms timer while it runs: how
 // long the event loop was kept from its timers.
 class GapMeter {

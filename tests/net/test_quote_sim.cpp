@@ -62,6 +62,50 @@ private slots:
         QVERIFY(second.data[0].percent.has_value());
     }
 
+    // Real names in each service's encoding, the day's details, and a code
+    // the services do not know answered as each of them does.
+    void names_details_and_unknown_codes_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("unknown");
+        QTest::newRow("snowball: UTF-8 JSON, the code left out")
+            << "snowball" << "SZ002594,SH999999,SH600519" << QStringList{"比亚迪", "贵州茅台"}
+            << QStringList{"sh999999"};
+        QTest::newRow("sina stocks: GBK, an empty quote")
+            << "gu_quote_hq" << "sz002594,sz999001" << QStringList{"比亚迪"}
+            << QStringList{"sz999001"};
+        QTest::newRow("sina futures, both layouts")
+            << "qh_quote_w" << "nf_ZZ0,nf_AU0,nf_IF0" << QStringList{"黄金连续", "沪深300指数期货连续"}
+            << QStringList{"nf_ZZ0"};
+    }
+    void names_details_and_unknown_codes() {
+        QFETCH(QString, operation);
+        QFETCH(QString, codes);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, unknown);
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        const std::string asked = codes.toStdString();
+        const QuoteList list = wait_quotes([&](QuoteCallback done) {
+            if (operation == "snowball") return snowball.quote(asked, 1, done);
+            if (operation == "gu_quote_hq") return sina.gu_quote_hq(asked, 1, done);
+            sina.qh_quote_w(asked, 1, done);
+        });
+        QStringList got;
+        for (const QuoteEntry& e : list.data) {
+            got << QString::fromStdString(e.name);
+            QVERIFY(e.open && e.high && e.low && e.change);
+            QVERIFY(*e.low <= *e.high);
+            QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(q(e.time)).hasMatch(),
+                     e.time.c_str());
+        }
+        QCOMPARE(got, names);
+        QStringList missing;
+        for (const std::string& code : list.unknown) missing << q(code);
+        QCOMPARE(missing, unknown);
+    }
+
     void sina_quotes_on_both_lines() {
         SinaJs sina(base_, base_);
         const QuoteList stocks = wait_quotes([&](QuoteCallback done) {

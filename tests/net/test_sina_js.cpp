@@ -1,5 +1,6 @@
 // The Sina client against two local servers standing in for its two lines.
 
+#include <QTextCodec>
 #include <QtTest>
 
 #include "core/sina_js.h"
@@ -26,6 +27,19 @@ const char index_futures_line[] =
     "0.000,0.000,4950.000,4050.000,0.000,0.000,4502.000,4500.000,131000.000,4509.800,1,0.000,0,"
     "0.000,0,0.000,0,0.000,0,4510.000,1,0.000,0,0.000,0,0.000,0,0.000,0,2026-12-14,10:30:00,100,1,"
     ",,,,,,,,4505.000,沪深300指数期货连续\";\n";
+
+// A full stock line as the service sends it: the time of the last trade is
+// field 31, after the order book and the date. The name is GBK: 比亚迪.
+const char gbk_stock_line[] =
+    "var hq_str_sz002594=\"\xb1\xc8\xd1\xc7\xb5\xcf,250.000,245.000,252.500,255.000,249.000,"
+    "252.490,252.500,1234567,311234567.000,100,252.490,200,252.480,300,252.470,400,252.460,500,"
+    "252.450,100,252.500,200,252.510,300,252.520,400,252.530,500,252.540,2025-01-02,15:00:03,"
+    "00\";\n";
+
+// UTF-8 text as the service's GBK bytes.
+QByteArray gbk(const char* text) {
+    return QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(text));
+}
 
 // Two lines' servers, each answering whatever body the test sets.
 struct FakeSina {
@@ -224,6 +238,53 @@ private slots:
         QCOMPARE(texts(fake.call(operation, codes.toStdString())), entries);
     }
 
+    // A code the service does not know is answered with an empty quote: it
+    // gets no entry, the codes around it keep theirs.
+    void names_details_and_unknown_codes_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("stock: GBK name, open, high, low, change, time")
+            << "gu_quote_hq"
+            << "sz002594" << QByteArray(gbk_stock_line)
+            << QStringList{"比亚迪|250|255|249|7.5|15:00:03"};
+        QTest::newRow("commodity futures: time as HHMMSS")
+            << "qh_quote_hq"
+            << "nf_AU0" << gbk(futures_line) << QStringList{"黄金连续|556|558.5|553.1|10|14:59:59"};
+        QTest::newRow("index futures: name last, time after the date")
+            << "qh_quote_w"
+            << "nf_IF0" << gbk(index_futures_line)
+            << QStringList{"沪深300指数期货连续|4500|4520|4480|10|10:30:00"};
+        QTest::newRow("change without binary noise")
+            << "gu_quote_hq"
+            << "a" << QByteArray("n,10.5,10.5,10.51,x\n") << QStringList{"n|10.5|-|-|0.01|-"};
+        QTest::newRow("details that are no numbers, a time that is none: left out")
+            << "gu_quote_hq"
+            << "a" << QByteArray("n,abc,1,2,,0\n") << QStringList{"n|-|-|-|1|-"};
+        QTest::newRow("before the first trade: the name only")
+            << "gu_quote_hq"
+            << "a" << QByteArray("n,0.000,1.5,0.000,0.000,0.000\n") << QStringList{"n|-|-|-|-|-"};
+        QTest::newRow("unknown stock between two known")
+            << "gu_quote_hq"
+            << "a,sh999999,b"
+            << QByteArray("x,1,1,2\nvar hq_str_sh999999=\"\";\ny,3,2,3\n")
+            << QStringList{"x|1|-|-|1|-", "y|3|-|-|1|-", "unknown: sh999999"};
+        QTest::newRow("unknown futures, CR LF")
+            << "qh_quote_hq"
+            << "nf_ZZ0" << QByteArray("var hq_str_nf_ZZ0=\"\";\r\n")
+            << QStringList{"unknown: nf_ZZ0"};
+    }
+    void names_details_and_unknown_codes() {
+        QFETCH(QString, operation);
+        QFETCH(QString, codes);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, details);
+        FakeSina fake;
+        fake.body = body.toStdString();
+        QCOMPARE(detail_texts(fake.call(operation, codes.toStdString())), details);
+    }
+
     void failures_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("codes");
@@ -238,9 +299,6 @@ private slots:
             << "gu_quote_hq"
             << "a" << 403 << QString(QChar(0)) + "Forbidden"
             << "HTTP status 403";
-        QTest::newRow("unknown code: empty quote") << "gu_quote_hq"
-                                                   << "a" << 200 << "var hq_str_a=\"\";\n"
-                                                   << "the answer for a has 1 fields, 4 needed";
         QTest::newRow("futures line too short") << "qh_quote_hq"
                                                 << "nf_X" << 200 << "n,1,2,3,4,5,6,7,8,9\n"
                                                 << "has 10 fields, 11 needed";

@@ -272,6 +272,49 @@ private slots:
                  (QStringList{"sh600000 10 -1.5", "sz002594 250.0 0", "bj430047 absent absent"}));
     }
 
+    void names_and_details_data() {
+        QTest::addColumn<QString>("quote");  // the members of one item's quote
+        QTest::addColumn<QString>("details");
+        QTest::newRow("all of them; the time in China")
+            << R"("name":"比亚迪","open":250.0,"high":255,"low":249.5,"chg":-7.5,)"
+               R"("timestamp":1735801203000)"
+            << "比亚迪|250|255|249.5|-7.5|15:00:03";
+        QTest::newRow("past midnight in China")
+            << R"("name":"平安银行","chg":0,"timestamp":1735835400000)"
+            << "平安银行|-|-|-|0|00:30:00";
+        QTest::newRow("none of them") << "" << "|-|-|-|-|-";
+        QTest::newRow("of the wrong kind: left out, the quote stays")
+            << R"("name":7,"open":"250","high":null,"low":{},"chg":[],"timestamp":"x")"
+            << "|-|-|-|-|-";
+        QTest::newRow("no trade yet: the name and time only")
+            << R"("name":"北证","open":0,"high":0,"low":0,"chg":0,"timestamp":1735801203000,)"
+               R"("current":0)"
+            << "北证|-|-|-|-|15:00:03";
+    }
+    void names_and_details() {
+        QFETCH(QString, quote);
+        QFETCH(QString, details);
+        const QString current = quote.contains("current") ? "" : R"("current":1,)";
+        const std::string body = QString(R"({"data":{"items":[{"quote":{"symbol":"SZ002594",)" +
+                                         current + R"("percent":1)" +
+                                         (quote.isEmpty() ? "" : "," + quote) + "}}]}}")
+                                     .toStdString();
+        QCOMPARE(detail_texts(Snowball::parse_answer(200, body)), QStringList{details});
+    }
+
+    // The service leaves out a code it does not know; the others come.
+    void unknown_codes_are_listed() {
+        FakeSnowball fake;
+        fake.api.set_handler([](const Request&) {
+            return Reply{200, {}, R"({"data":{"items":[
+                {"quote":{"symbol":"SZ002594","current":10,"percent":1}}]}})"};
+        });
+        const QuoteList list = fake.quote("SH999999,SZ002594,BJ999998", 1);
+        QCOMPARE(entry_texts(list), QStringList{"sz002594 10 1"});
+        QCOMPARE(detail_texts(list).mid(1),
+                 (QStringList{"unknown: sh999999", "unknown: bj999998"}));
+    }
+
     void parse_answer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");

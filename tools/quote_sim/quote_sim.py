@@ -43,6 +43,14 @@ EXPIRED = {"error_description": "遇到错误，请刷新页面或者重新登�
            "error_uri": "/v5/stock/batch/quote.json", "error_data": None, "error_code": "400016"}
 
 
+def unknown(code):
+    """Whether the services know no such code: stocks whose digits start with
+    999 (SH999999), futures starting with ZZ (nf_ZZ0), in any letter case."""
+    if code.lower().startswith("nf_"):
+        return code[3:].upper().startswith("ZZ")
+    return code[2:5] == "999"
+
+
 def known(code):
     """(name, starting price) of a Sina or Snowball code in any letter case."""
     bare = code[3:] if code.startswith("nf_") else code
@@ -218,11 +226,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, json.dumps(body, ensure_ascii=False), "application/json")
         items = []
         for symbol in params.get("symbol", [""])[0].split(","):
+            if unknown(symbol):
+                continue  # the service leaves out a code it does not know
             previous, current = self.price(symbol.lower())
             percent = round((current - previous) / previous * 100, 2)
+            opened = round(previous * 1.001, 2)
             items.append({"market": {"status": "交易中"}, "quote": {
                 "symbol": symbol, "name": known(symbol)[0],
-                "current": current, "percent": percent, "last_close": previous}})
+                "current": current, "percent": percent, "chg": round(current - previous, 2),
+                "open": opened, "high": max(opened, current), "low": min(opened, current),
+                "last_close": previous, "timestamp": int(time.time() * 1000)}})
         body = {"data": {"items": items, "items_size": len(items)},
                 "error_code": 0, "error_description": ""}
         self.answer(200, json.dumps(body, ensure_ascii=False), "application/json")
@@ -231,6 +244,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         lines = []
         for code in urllib.parse.unquote(codes).split(","):
             futures = code.startswith("nf_")
+            if unknown(code):
+                lines.append(f'var hq_str_{code}="";')
+                continue
             name = known(code)[0]
             previous, current = self.price(code)
             if self.state.get("short_lines"):
