@@ -23,6 +23,8 @@
 #include "core/signals.h"
 #include "core/sina_js.h"
 #include "core/snowball.h"
+#include "core/source_failover.h"
+#include "core/tencent.h"
 #include "lib/hotkey.h"
 #include "lib/ini.h"
 #include "lib/process.h"
@@ -31,6 +33,7 @@
 
 class QLabel;
 class UiSettingQWidget;
+class QMenu;
 
 // The clock the trading-hours gates read. Set to a function of the date and
 // time, the session calendar applies; set to one of the time of day alone,
@@ -215,6 +218,7 @@ public slots:
     void switch_menu_sina();
     void switch_menu_sina_2();
     void tray_menu_license();
+    void switch_menu_tencent();
     void tray_menu_quit();
     void close_setting();
     void check_update_tags(const QStringList& tags);
@@ -255,6 +259,7 @@ public:
     std::unique_ptr<Snowball> snowball;
     std::unique_ptr<SinaJs> sina_js;
     QString user_data_path;
+    std::unique_ptr<Tencent> tencent;  // made on its first use
 
     Ini config;
     // The taskbar and the rest of the desktop; tests put one of their own.
@@ -296,6 +301,7 @@ public:
         quint64 latest = 0;
         bool out = false;
     };
+        bool failed = false;  // the last answer was none
     Fetching stock_fetch;
     Fetching futures_fetch;
     MarketState stock_state;
@@ -315,6 +321,16 @@ public:
     // second.
     int held_pair = 0;
     // The alert rules in force; absent until the first monitor settings.
+    // Where stock quotes come from now: the user's choice, unless it keeps
+    // failing.
+    QuoteSource stock_source() const;
+    // Why stocks come from another source than the chosen one ("雪球连续失败，
+    // 10:42 起"); empty while the chosen one serves.
+    QString failover_reason() const;
+    SourceFailover stock_sources;
+    // The data-source menu; its items say which source serves and why.
+    QMenu* source_menu = nullptr;
+    void update_source_menu();
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
     // The combinations in force, as token lists.
@@ -340,6 +356,10 @@ private:
     void register_shortcut_keys(bool tell);
     void switch_data_source(const QString& source);
     // The settings dialog as the ticker builds it, with its current states.
+    // The market's next tick now, when its quotes are running and idle:
+    // after a sleep, or once the other market's service answers again.
+    void fetch_at_once(session::Market market);
+    QDateTime last_gate_tick;  // by the clock; invalid before the first
     void create_setting();
 
     // One display step of a market through the display operations of one

@@ -10,6 +10,7 @@
 #include "core/signals.h"
 #include "core/tw_setting/background_color/background_color.h"
 #include "core/tw_setting/base/base.h"
+#include "core/tw_setting/display/display.h"
 #include "core/tw_setting/futures/futures.h"
 #include "core/tw_setting/home/home.h"
 #include "core/tw_setting/monitor_setting/monitor_setting.h"
@@ -36,6 +37,7 @@ UiSettingQWidget::UiSettingQWidget(BaseSignal* base_signal, QSystemTrayIcon* bas
     pushButton_background_color->setEnabled(background_button);
     pushButton_monitor->setEnabled(monitor_button);
     create_pages();
+    add_display_button();
     connect_menu();
     connect(ui_base->pushButton_accepted, &QPushButton::clicked, ui_base,
             &UiBaseQWidget::setting_base, connection_type);
@@ -74,11 +76,25 @@ void UiSettingQWidget::create_pages() {
     ui_monitor = new UiMonitorQWidget(base_signal, base_tray);
     ui_futures = new UiFuturesQWidget(base_signal, this, msg_futures_status);
     ui_other = new UiOtherQWidget(base_signal, this);
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{ui_home, ui_base, ui_back_color, ui_shortcut_key,
-                                         ui_what_new, ui_monitor, ui_futures, ui_other}) {
+    ui_display = new UiDisplayQWidget(base_signal, this);
+    for (QWidget* page : std::initializer_list<QWidget*>{ui_home, ui_base, ui_back_color,
+                                                         ui_shortcut_key, ui_what_new, ui_monitor,
+                                                         ui_futures, ui_other, ui_display}) {
         stackedWidget->addWidget(page);
     }
+}
+
+// Below the form's last menu button, above the spacer that keeps the menu
+// at the top.
+void UiSettingQWidget::add_display_button() {
+    pushButton_display = new QPushButton("显示", scrollAreaWidgetContents);
+    pushButton_display->setObjectName("pushButton_display");
+    pushButton_display->setCheckable(true);
+    pushButton_display->setAutoExclusive(true);
+    buttonGroup->addButton(pushButton_display);
+    gridLayout_2->removeItem(verticalSpacer);
+    gridLayout_2->addWidget(pushButton_display, 7, 0);
+    gridLayout_2->addItem(verticalSpacer, 8, 0);
 }
 
 void UiSettingQWidget::connect_menu() {
@@ -90,6 +106,7 @@ void UiSettingQWidget::connect_menu() {
         {pushButton_background_color, 2},
         {pushButton_shortcut_key, 3},
         {pushButton_other, 7},
+        {pushButton_display, 8},
         {pushButton_what_new, 4},
     };
     for (const auto& [button, index] : menu) buttonGroup->setId(button, index);

@@ -1,6 +1,6 @@
 #pragma once
 // The modal settings dialog: a menu of checkable buttons beside a stack of
-// eight pages. It holds no settings itself: pages save to the user data
+// nine pages. It holds no settings itself: pages save to the user data
 // file and then tell the ticker over the signal hub.
 
 #include <QDialog>
@@ -18,6 +18,7 @@ class UiWhatNewQWidget;
 class UiMonitorQWidget;
 class UiFuturesQWidget;
 class UiOtherQWidget;
+class UiDisplayQWidget;
 
 class UiSettingQWidget : public QDialog, public Ui_Settiing {
     Q_OBJECT
@@ -53,6 +54,9 @@ public:
     UiMonitorQWidget* ui_monitor;
     UiFuturesQWidget* ui_futures;
     UiOtherQWidget* ui_other;
+    UiDisplayQWidget* ui_display;
+    // Built here, not in the form, after "其他设置".
+    QPushButton* pushButton_display;
 
 public slots:
     // Every way of closing ends here (the title bar's button and close()
@@ -63,5 +67,6 @@ public slots:
 private:
     void load_style_sheet();
     void create_pages();
+    void add_display_button();
     void connect_menu();
 };

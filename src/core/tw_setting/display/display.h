@@ -1,0 +1,48 @@
+#pragma once
+// Settings page "显示": whether the ticker shows names, an alias for each
+// code of the stock and futures pages, and the switches of calendar polling
+// and alerts. Saving writes only what differs from what the file means now,
+// so a user who never changes anything here never gets its sections.
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include "ui_display.h"
+
+class BaseSignal;
+class QLineEdit;
+class QShowEvent;
+
+class UiDisplayQWidget : public QWidget, public Ui_Display {
+    Q_OBJECT
+public:
+    explicit UiDisplayQWidget(BaseSignal* base_signal, QWidget* parent = nullptr);
+
+    // The alias field of a code as the file stores it; null for a code the
+    // code pages do not hold.
+    QLineEdit* alias_field(const QString& code) const;
+
+    BaseSignal* base_signal;
+    QString user_data_path;
+
+public slots:
+    // Check the aliases, save, then tell the ticker.
+    void save();
+
+protected:
+    // Codes or switches may have changed on other pages or by hand.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Alias {
+        QString code;
+        QLineEdit* field;
+    };
+    void load();
+    void show_aliases(const QStringList& codes);
+    // False when the file was left as it is.
+    bool write(const QVector<QPair<QString, QString>>& aliases) const;
+
+    QVector<Alias> aliases_;
+};
