@@ -12,6 +12,7 @@ struct Endpoints {
     std::string snowball_api = "https://stock.xueqiu.com";
     std::string sina_hq = "https://hq.sinajs.cn";
     std::string sina_w = "https://w.sinajs.cn";
+    std::string tencent = "http://qt.gtimg.cn";
     std::string update_gitee = "https://gitee.com/api/v5";
     std::string update_github = "https://api.github.com";
 };

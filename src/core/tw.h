@@ -34,6 +34,7 @@
 class QLabel;
 class UiSettingQWidget;
 class QMenu;
+class UiSettingQWidget;
 
 // The clock the trading-hours gates read. Set to a function of the date and
 // time, the session calendar applies; set to one of the time of day alone,

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/endpoints.h"
 #include "core/tw.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
@@ -98,10 +99,33 @@ void TidewickApp::timer(int interval) {
 void TidewickApp::timer_start(int interval) {
     time_start = new QTimer(this);
     connect(time_start, &QTimer::timeout, this, [this] {
+        // Far more time than the interval went by: the machine slept, and
+        // both markets fetch now rather than a whole interval later.
+        constexpr qint64 kSlackMs = 60000;
+        const QDateTime now = clock.now();
+        const bool woke = last_gate_tick.isValid() &&
+                          last_gate_tick.msecsTo(now) > time_start->interval() + kSlackMs;
+        last_gate_tick = now;
         start();
         start_futures();
+        if (woke) {
+            fetch_at_once(session::Market::stocks);
+            fetch_at_once(session::Market::futures);
+        }
     });
     time_start->start(interval);
+}
+
+void TidewickApp::fetch_at_once(session::Market market) {
+    const bool stocks = market == session::Market::stocks;
+    QTimer* quotes = stocks ? time : time_futures;
+    if (!quotes->isActive() || (stocks ? stock_fetch : futures_fetch).out) return;
+    quotes->start();  // the tick after this fetch a whole interval later
+    if (stocks) {
+        get_value(symbol);
+    } else {
+        get_value_futures(symbol_futures);
+    }
 }
 
 void TidewickApp::timer_polling(int interval) {
@@ -162,16 +186,37 @@ void TidewickApp::get_value(const QStringList& codes) {
     const long long timestamp = QDateTime::currentMSecsSinceEpoch();
     print_line("Date Source: " + data_source);
     const QStringList lower = transformed(codes, [](const QString& c) { return c.toLower(); });
-    QuoteCallback done = [this, fetch, lower](const QuoteResult& result) {
+    const QuoteSource chosen = source_of(data_source.toStdString());
+    const QuoteSource source = stock_source();
+    QuoteCallback done = [this, fetch, lower, source](const QuoteResult& result) {
+        // Only an answer that is none counts against the source: a code it
+        // does not know is the user's to fix.
+        const bool ok = result.list.has_value();
+        const bool came_back = ok && stock_fetch.failed;
+        if (fetch == stock_fetch.latest) {
+            stock_sources.record(source, ok, clock.now().toSecsSinceEpoch());
+            stock_fetch.failed = !ok;
+        }
         take_answer(stock_fetch, fetch, result, lower, current, percent, label_value);
+        if (came_back && fetch == stock_fetch.latest) fetch_at_once(session::Market::futures);
     };
-    if (data_source == "SNOWBALL") {
+    switch (source) {
+    case QuoteSource::snowball:
         snowball->quote(joined(transformed(codes, [](const QString& c) { return c.toUpper(); })),
                         timestamp, std::move(done));
-    } else {
-        // Both Sina choices use the hq line for stocks; only the number differs.
-        const long long number = data_source == "SINA1" ? timestamp : SinaJs::rn();
-        sina_js->gu_quote_hq(joined(lower), number, std::move(done));
+        break;
+    case QuoteSource::sina: {
+        // Both Sina choices use the hq line for stocks; only the number
+        // differs. Standing in for another source, it is the first line's.
+        const bool second_line = chosen == QuoteSource::sina && data_source != "SINA1";
+        sina_js->gu_quote_hq(joined(lower), second_line ? SinaJs::rn() : timestamp,
+                             std::move(done));
+        break;
+    }
+    case QuoteSource::tencent:
+        if (!tencent) tencent = std::make_unique<Tencent>(load_endpoints(user_data_path).tencent);
+        tencent->quote(joined(lower), std::move(done));
+        break;
     }
 }
 
@@ -182,11 +227,16 @@ void TidewickApp::get_value_futures(const QStringList& codes) {
     const QStringList requested = transformed(codes, [](const QString& c) { return "nf_" + c; });
     print_line("Date Source: " + data_source);
     QuoteCallback done = [this, fetch, requested](const QuoteResult& result) {
+        const bool ok = result.list.has_value();
+        const bool came_back = ok && futures_fetch.failed;
+        if (fetch == futures_fetch.latest) futures_fetch.failed = !ok;
         take_answer(futures_fetch, fetch, result, requested, current_futures, percent_futures,
                     double_ ? label_value_2 : label_value);
+        if (came_back && fetch == futures_fetch.latest) fetch_at_once(session::Market::stocks);
     };
-    // Futures always come from Sina; the Snowball choice means its first line.
-    if (data_source == "SINA1" || data_source == "SNOWBALL") {
+    // Futures always come from Sina; the Snowball and Tencent choices mean
+    // its first line.
+    if (data_source == "SINA1" || data_source == "SNOWBALL" || data_source == "TENCENT") {
         sina_js->qh_quote_hq(joined(requested), timestamp, std::move(done));
     } else {
         sina_js->qh_quote_w(joined(requested), SinaJs::rn(), std::move(done));

@@ -15,12 +15,28 @@ namespace {
 // Read as PNG by Qt's own reader: left to guess, Qt would load every image
 // format plugin (about 0.4 MB) to ask whether it reads PNG.
 QIcon menu_icon(const QString& path) {
+    if (path.isEmpty()) return QIcon();
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(reader.read()), QIcon::Normal, QIcon::Off);
     return icon;
 }
+
+// The data-source menu's items: the text, the identifier the file stores
+// and the source its fetches of stocks go to.
+struct SourceItem {
+    const char* text;
+    const char* icon;
+    const char* identifier;
+    void (TidewickApp::*slot)();
+};
+const SourceItem kSourceItems[] = {
+    {"雪球", ":/tw/images/snowball.png", "SNOWBALL", &TidewickApp::switch_menu_snowball},
+    {"新浪(线路1)", ":/tw/images/sina.png", "SINA1", &TidewickApp::switch_menu_sina},
+    {"新浪(线路2)", ":/tw/images/sina.png", "SINA2", &TidewickApp::switch_menu_sina_2},
+    {"腾讯", "", "TENCENT", &TidewickApp::switch_menu_tencent},
+};
 
 }  // namespace
 
@@ -30,28 +46,19 @@ void TidewickApp::tray_icon() {
     menu->addAction(menu_icon(":/tw/images/setting.png"), "设置", this,
                     &TidewickApp::tray_menu_setting);
 
-    auto* sources = new QMenu("切换数据源", this);
-    sources->setIcon(menu_icon(":/tw/images/switch_source.png"));
+    source_menu = new QMenu("切换数据源", this);
+    source_menu->setIcon(menu_icon(":/tw/images/switch_source.png"));
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
-    struct Source {
-        const char* text;
-        const char* icon;
-        const char* identifier;
-        void (TidewickApp::*slot)();
-    };
-    const Source entries[] = {
-        {"雪球", ":/tw/images/snowball.png", "SNOWBALL", &TidewickApp::switch_menu_snowball},
-        {"新浪(线路1)", ":/tw/images/sina.png", "SINA1", &TidewickApp::switch_menu_sina},
-        {"新浪(线路2)", ":/tw/images/sina.png", "SINA2", &TidewickApp::switch_menu_sina_2},
-    };
-    for (const Source& entry : entries) {
-        QAction* action = sources->addAction(menu_icon(entry.icon), entry.text, this, entry.slot);
+    for (const SourceItem& entry : kSourceItems) {
+        QAction* action =
+            source_menu->addAction(menu_icon(entry.icon), entry.text, this, entry.slot);
         action->setCheckable(true);
         action->setChecked(data_source == entry.identifier);
         group->addAction(action);
     }
-    menu->addMenu(sources);
+    connect(source_menu, &QMenu::aboutToShow, this, &TidewickApp::update_source_menu);
+    menu->addMenu(source_menu);
 
     menu->addAction(menu_icon(":/tw/images/open_license.png"), "开源许可", this,
                     &TidewickApp::tray_menu_license);
@@ -59,6 +66,26 @@ void TidewickApp::tray_icon() {
     connect(tray, &QSystemTrayIcon::activated, this, &TidewickApp::tray_icon_activated);
     tray->setContextMenu(menu);
     tray->show();
+}
+
+// While the chosen source keeps failing, its item says so and the item of
+// the source standing in says why it serves; otherwise the plain names.
+void TidewickApp::update_source_menu() {
+    const QString reason = failover_reason();
+    const QuoteSource in_use = stock_source();
+    const QList<QAction*> actions = source_menu->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        const SourceItem& item = kSourceItems[i];
+        QString text = item.text;
+        if (!reason.isEmpty() && data_source == item.identifier) {
+            text += "（连续失败，暂停使用）";
+        } else if (!reason.isEmpty() && source_of(item.identifier) == in_use &&
+                   std::string_view(item.identifier) != "SINA2") {
+            // A Sina stand-in serves on the first line.
+            text += "（使用中：" + reason + "）";
+        }
+        actions[i]->setText(text);
+    }
 }
 
 void TidewickApp::tray_icon_activated(QSystemTrayIcon::ActivationReason reason) {
@@ -122,6 +149,10 @@ void TidewickApp::switch_menu_sina() {
 
 void TidewickApp::switch_menu_sina_2() {
     switch_data_source("SINA2");
+}
+
+void TidewickApp::switch_menu_tencent() {
+    switch_data_source("TENCENT");
 }
 
 void TidewickApp::tray_menu_license() {

@@ -5,6 +5,7 @@ Serves, on one port of 127.0.0.1:
   GET /hq                               Snowball token page, sets xq_a_token
   GET /v5/stock/batch/quote.json?...    Snowball batch quotes (JSON)
   GET /rn=N/&list=codes                 Sina quote lines (GBK text), both lines
+  GET /q=codes                          Tencent quote lines (GBK text)
   GET /api/v5/repos/OWNER/REPO/tags     Gitee release tags
   GET /repos/OWNER/REPO/tags            GitHub release tags
   GET /_control?name=value&...          change the switches below while running
@@ -23,6 +24,8 @@ import sys
 import threading
 import time
 import urllib.parse
+
+import tencent
 
 # Name and a starting price of some well-known codes; others get made up.
 KNOWN = {
@@ -70,6 +73,8 @@ SWITCHES = {
     "index_futures": (int, "1: every futures line in the index futures layout "
                            "(CFFEX codes such as IF0 always are)"),
     "zero_price": (int, "1: every quote has a price of 0, as before the day's first trade"),
+    "fail": (str, "these services answer HTTP 503, comma-separated: snowball, sina, "
+                  "tencent (0: none)"),
     "token_uses": (int, "each token answers this many batch requests, then HTTP 400 with "
                         "the text error_code \"400016\" (0: tokens never expire)"),
 }
@@ -179,6 +184,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     status = self.state.get("status")
                     if status and status != 200:
                         return self.answer(status, f"simulated failure {status}")
+                    if SERVICE.get(route) in self.state.get("fail").split(","):
+                        return self.answer(503, f"simulated failure of {SERVICE[route]}")
                 return route(self, *match.groups())
         self.answer(404, "not found")
 
@@ -265,19 +272,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(200, json.dumps(body), "application/json")
 
 
+def tencent_quote(handler, codes):
+    tencent.quote(handler, codes, lambda code: known(code)[0])
+
+
 ROUTES = [
     (r"/_control(?:\?(.*))?", Handler.control),
     (r"/hq", Handler.token_page),
     (r"/v5/stock/batch/quote\.json\?(.*)", Handler.batch_quote),
     (r"/rn=(\d+)/&list=(.*)", Handler.sina),
+    (r"/q=(.*)", tencent_quote),
     (r"(?:/api/v5)?/repos/([^/?]+)/([^/?]+)/tags(?:\?(.*))?", Handler.tags),
 ]
+
+# The service each route stands for, for the switch "fail".
+SERVICE = {Handler.token_page: "snowball", Handler.batch_quote: "snowball",
+           Handler.sina: "sina", tencent_quote: "tencent"}
 
 
 def endpoints_section(port):
     base = f"http://127.0.0.1:{port}"
     values = [("snowball_web", base), ("snowball_api", base), ("sina_hq", base),
-              ("sina_w", base), ("update_gitee", base + "/api/v5"), ("update_github", base)]
+              ("sina_w", base), ("tencent", base), ("update_gitee", base + "/api/v5"),
+              ("update_github", base)]
     return "\n".join(["[endpoints]"] + [f"{key} = {value}" for key, value in values])
 
 
