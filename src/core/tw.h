@@ -32,7 +32,6 @@
 #include "ui_tw_ui.h"
 
 class QLabel;
-class UiSettingQWidget;
 class QMenu;
 class UiSettingQWidget;
 
@@ -218,8 +217,8 @@ public slots:
     void switch_menu_snowball();
     void switch_menu_sina();
     void switch_menu_sina_2();
-    void tray_menu_license();
     void switch_menu_tencent();
+    void tray_menu_license();
     void tray_menu_quit();
     void close_setting();
     void check_update_tags(const QStringList& tags);
@@ -259,8 +258,8 @@ public:
     BaseSignal* base_signal = nullptr;
     std::unique_ptr<Snowball> snowball;
     std::unique_ptr<SinaJs> sina_js;
-    QString user_data_path;
     std::unique_ptr<Tencent> tencent;  // made on its first use
+    QString user_data_path;
 
     Ini config;
     // The taskbar and the rest of the desktop; tests put one of their own.
@@ -301,8 +300,8 @@ public:
     struct Fetching {
         quint64 latest = 0;
         bool out = false;
-    };
         bool failed = false;  // the last answer was none
+    };
     Fetching stock_fetch;
     Fetching futures_fetch;
     MarketState stock_state;
@@ -321,7 +320,6 @@ public:
     // The label pair the pointer holds still: 0 none, 1 the first, 2 the
     // second.
     int held_pair = 0;
-    // The alert rules in force; absent until the first monitor settings.
     // Where stock quotes come from now: the user's choice, unless it keeps
     // failing.
     QuoteSource stock_source() const;
@@ -332,6 +330,7 @@ public:
     // The data-source menu; its items say which source serves and why.
     QMenu* source_menu = nullptr;
     void update_source_menu();
+    // The alert rules in force; absent until the first monitor settings.
     std::optional<std::array<MonitorRule, 4>> monitor_data;
 
     // The combinations in force, as token lists.
@@ -356,11 +355,11 @@ private:
     // One registration pass; `tell` shows the box of refused combinations.
     void register_shortcut_keys(bool tell);
     void switch_data_source(const QString& source);
-    // The settings dialog as the ticker builds it, with its current states.
     // The market's next tick now, when its quotes are running and idle:
     // after a sleep, or once the other market's service answers again.
     void fetch_at_once(session::Market market);
     QDateTime last_gate_tick;  // by the clock; invalid before the first
+    // The settings dialog as the ticker builds it, with its current states.
     void create_setting();
 
     // One display step of a market through the display operations of one
