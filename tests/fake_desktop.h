@@ -27,6 +27,7 @@ public:
         int click_through = 0;
         int topmost_checks = 0;
         int single_instance_rules = 0;
+        std::optional<taskbar::Rect> tray;  // a panel's system tray
     };
 
     explicit FakeDesktop(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -68,6 +69,7 @@ public:
         return false;
     }
     void end_other_copies() override { ++state_->single_instance_rules; }
+    std::optional<taskbar::Rect> tray_rect() override { return state_->tray; }
 
 private:
     // Far above the small numbers the offscreen platform gives its windows.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "lib/taskbar.h"
+#include "lib/tray_area.h"
 #include "lib/window_rect.h"
 
 class Desktop {
@@ -34,6 +35,8 @@ public:
         return taskbar::set_click_through(window);
     }
     virtual bool keep_topmost(taskbar::Handle window) { return taskbar::keep_topmost(window); }
+    // A desktop panel's system tray, which the floating ticker sits beside.
+    virtual std::optional<taskbar::Rect> tray_rect() { return tray_area::tray_rect(); }
 
     // The single-instance rule, which ends other running copies of the
     // program. Only the program's own desktop (start-up's) runs it, so a

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/endpoints.h"
+#include "core/floating_drag.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
@@ -57,6 +58,8 @@ void TidewickApp::set_up() {
     timer_monitor(1000);
 
     tray_icon();
+    drag = new FloatingDrag(
+        this, [this] { return !docked(); }, [this] { remember_place(); });
     init_action();
     init_shortcut_key();
     init_auto_run();
@@ -102,8 +105,9 @@ void TidewickApp::init_attribute() {
 
 void TidewickApp::init_ui() {
     set_label_fonts();
-    set_taskbar();
+    // The file first: a floating ticker goes where the user left it.
     apply_user_data();
+    set_taskbar();
 }
 
 void TidewickApp::apply_user_data() {
@@ -191,8 +195,14 @@ void TidewickApp::renew_native_window() {
 taskbar::Geometry TidewickApp::floating_geometry() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize need = sizeHint();
-    const int width = std::max(ticker_width(), need.width());
-    return {area.right() + 1 - width, area.bottom() + 1 - need.height(), width, need.height()};
+    const QSize size(std::max(ticker_width(), need.width()), need.height());
+    QRect placed(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size);
+    if (const auto left = left_place(size)) {
+        placed = *left;
+    } else if (const auto tray = beside_tray(size)) {
+        placed = *tray;
+    }
+    return {placed.x(), placed.y(), placed.width(), placed.height()};
 }
 
 // Where there is no rebar to join (another system, or the shell restarted
@@ -233,6 +243,8 @@ void TidewickApp::get_taskbar_size() {
             set_taskbar();
             return;
         }
+        // The pointer places it while the user drags it.
+        if (drag->dragging()) return;
         const taskbar::Geometry target = floating_geometry();
         if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
         return;

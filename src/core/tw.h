@@ -31,6 +31,7 @@
 #include "lib/session_calendar.h"
 #include "ui_tw_ui.h"
 
+class FloatingDrag;
 class QLabel;
 class QMenu;
 class UiSettingQWidget;
@@ -416,6 +417,14 @@ private:
 
     void float_window();
     taskbar::Geometry floating_geometry();
+    // Where the user left the floating ticker, on the screen it was left on
+    // or else the primary one; absent until a drag.
+    std::optional<QRect> left_place(const QSize& size) const;
+    // Left of a desktop panel's system tray on the primary screen.
+    std::optional<QRect> beside_tray(const QSize& size) const;
+    // Stores where a drag left the ticker, for its screen.
+    void remember_place();
+    FloatingDrag* drag = nullptr;
     // The shell's windows died and took the docked window with them: Qt
     // keeps the dead handle, so the ticker gets a native window anew.
     void renew_native_window();

@@ -2,16 +2,13 @@
 // away meanwhile is skipped, and no process-wide error handler is touched
 // while the hotkey thread may hold one. Each call has a connection of its
 // own, for a moment.
-#include <xcb/xcb.h>
-
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lib/process_window.h"
+#include "lib/xcb_connection.h"
 
 namespace process {
 
@@ -21,18 +18,8 @@ namespace {
 // frames of a reparenting window manager.
 const int kDepth = 3;
 
-template <class Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-// With `only_if_exists`, XCB_ATOM_NONE for an atom no client has made.
-xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool only_if_exists) {
-    const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, only_if_exists, std::strlen(name), name),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+using xcb::atom;
+using xcb::Owned;
 
 struct Atoms {
     xcb_atom_t role;
@@ -73,20 +60,13 @@ void walk(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t window,
     for (const xcb_window_t child : list) walk(connection, atoms, child, depth - 1, owners);
 }
 
-using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
-
-Connection connect() {
-    return Connection(std::getenv("DISPLAY") ? xcb_connect(nullptr, nullptr) : nullptr,
-                      &xcb_disconnect);
-}
-
 }  // namespace
 
 // The window comes from Qt, which has set its _NET_WM_PID by the time the
 // ticker sees the window; a number that names another program's window, or
 // none (a display of another kind), fails that check.
 void mark_ticker_window(Handle window) {
-    const Connection connection = connect();
+    const xcb::Connection connection = xcb::connect();
     if (!connection || xcb_connection_has_error(connection.get())) return;
     const auto id = static_cast<xcb_window_t>(window);
     const Atoms atoms{atom(connection.get(), "WM_WINDOW_ROLE", false),
@@ -111,7 +91,7 @@ void mark_ticker_window(Handle window) {
 
 std::set<Id> ticker_window_owners() {
     std::set<Id> owners;
-    const Connection connection = connect();
+    const xcb::Connection connection = xcb::connect();
     if (!connection || xcb_connection_has_error(connection.get())) return owners;
     const Atoms atoms{atom(connection.get(), "WM_WINDOW_ROLE", true),
                       atom(connection.get(), "_NET_WM_PID", true)};
