@@ -9,7 +9,8 @@
 class TestSignals : public QObject {
     Q_OBJECT
 private slots:
-    void eleven_signals_in_order() {
+    // The eleven of the first release in their order, then the display page's.
+    void signals_in_order() {
         const QMetaObject& meta = BaseSignal::staticMetaObject;
         QStringList names;
         for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
@@ -21,7 +22,8 @@ private slots:
                                      "signal_shortcut_key", "signal_shortcut_key_update",
                                      "signal_setting_close", "signal_msg_status",
                                      "signal_msg_futures_status", "signal_check_tags",
-                                     "signal_monitor_data", "signal_monitor_msg"}));
+                                     "signal_monitor_data", "signal_monitor_msg",
+                                     "signal_display_update"}));
     }
 
     // Emitted on another thread, every payload arrives on the hub's thread,
