@@ -141,6 +141,14 @@ private slots:
         QCOMPARE(t.stale(market), muted);
         QCOMPARE(t.label_value->styleSheet(), muted ? TidewickApp::muted_light : TidewickApp::up);
         QCOMPARE(t.label_rate->styleSheet(), muted ? TidewickApp::muted_light : TidewickApp::up);
+        if (futures) {  // beside stocks, on the second pair
+            t.symbol_is_enable = true;
+            t.add_futures_ui();
+            step();
+            QCOMPARE(t.label_value_2->styleSheet(),
+                     muted ? TidewickApp::muted_light : TidewickApp::up);
+            t.symbol_is_enable = false;
+        }
         // A fresh answer brings the colours back.
         state.last_answer = at;
         state.failures = 0;

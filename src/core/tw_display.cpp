@@ -127,9 +127,12 @@ void TidewickApp::show_value_polling(const QStringList& codes, const QString& do
                                      const QString& default_style) {
     refresh_details();
     if (held_pair == 1) return;
-    show_step(main_ops, mode, codes, polling_status, current, percent, down_style,
-              default_style);
-    mute_if_stale(main_pair(), first_pair_market());
+    // A step paints the pair muted while its market is stale; one that
+    // shows nothing leaves the labels to be muted here.
+    if (!show_step(main_ops, mode, codes, polling_status, current, percent, down_style,
+                   default_style)) {
+        mute_if_stale(main_pair(), first_pair_market());
+    }
     follow_width();
 }
 
@@ -145,8 +148,8 @@ void TidewickApp::show_value_futures_polling(const QStringList& codes, const QSt
         print_line(QString("Show Value: the last fetch has %1 of %2 futures quotes")
                        .arg(current_futures.size())
                        .arg(codes.size()));
+        mute_if_stale(beside_stocks ? futures_pair() : main_pair(), session::Market::futures);
     }
-    mute_if_stale(beside_stocks ? futures_pair() : main_pair(), session::Market::futures);
     follow_width();
 }
 
