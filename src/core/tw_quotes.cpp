@@ -169,6 +169,7 @@ void TidewickApp::take_answer(Fetching& fetching, quint64 fetch, const QuoteResu
         state.entries = std::move(answer.entries);
         state.unknown = std::move(answer.unknown);
         state.last_answer = clock.now();
+        state.failures = 0;
         state.failing_since = QDateTime();
     } catch (const std::exception& e) {
         print_line(QString("Get Value: ") + e.what());
