@@ -90,6 +90,19 @@ private slots:
         const auto again = fixture.create();
         QCOMPARE(again->geometry().topLeft(), screen().topLeft());
     }
+
+    // A screen that changes size puts the ticker in its place at once, not
+    // on the next follow tick.
+    void a_screen_change_places_it_at_once() {
+        TickerFixture fixture;
+        TidewickApp& t = fixture.ticker();
+        t.time_set_taskbar->stop();
+        const QPoint placed = t.pos();
+        t.move(placed - QPoint(100, 100));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        emit screen->geometryChanged(screen->geometry());
+        QTRY_COMPARE(t.pos(), placed);
+    }
 };
 
 QTEST_MAIN(TestPlace)

@@ -60,6 +60,7 @@ void TidewickApp::set_up() {
     tray_icon();
     drag = new FloatingDrag(
         this, [this] { return !docked(); }, [this] { remember_place(); });
+    watch_screens();
     init_action();
     init_shortcut_key();
     init_auto_run();

@@ -424,6 +424,10 @@ private:
     std::optional<QRect> beside_tray(const QSize& size) const;
     // Stores where a drag left the ticker, for its screen.
     void remember_place();
+    // A screen added, removed or resized (XRandR, a display change): the
+    // ticker goes to its place now, and a market in session fetches at once.
+    void watch_screens();
+    void screens_changed();
     FloatingDrag* drag = nullptr;
     // The shell's windows died and took the docked window with them: Qt
     // keeps the dead handle, so the ticker gets a native window anew.

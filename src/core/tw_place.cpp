@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "core/tw.h"
 #include "lib/config.h"
@@ -81,4 +82,26 @@ void TidewickApp::remember_place() {
     // Unsaved, the place still holds for this run.
     if (!save_keys(user_data_path, kPlace, values)) print_line("Place: not saved");
     for (const auto& [key, value] : values) config.set(kPlace, key, value);
+}
+
+void TidewickApp::watch_screens() {
+    // From the event loop: a screen being removed is still among the screens.
+    const auto later = [this] { QTimer::singleShot(0, this, &TidewickApp::screens_changed); };
+    const auto watch = [this, later](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, later);
+        connect(screen, &QScreen::availableGeometryChanged, this, later);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, later](QScreen* screen) {
+        watch(screen);
+        later();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, later);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, later);
+}
+
+void TidewickApp::screens_changed() {
+    get_taskbar_size();
+    fetch_at_once(session::Market::stocks);
+    fetch_at_once(session::Market::futures);
 }

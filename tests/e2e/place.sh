@@ -71,6 +71,18 @@ wait_for 20 the_ticker || fail "no ticker window"
 sleep 1
 read_geometry
 ((x == left_x && y == left_y)) || fail "a restart moved it: $(geometry), expected $left_x,$left_y"
+
+# Left at the bottom right, then the screen shrinks: it comes back onto it.
+from_x=$((x + w / 2))
+from_y=$((y + h / 2))
+xdotool mousemove "$from_x" "$from_y" mousedown 1 mousemove $((1280 - w / 2 - 1)) $((from_y + 100)) \
+    mousemove $((1280 - w / 2 - 1)) $((800 - h / 2 - 1)) mouseup 1
+xrandr --newmode 1024x768_tw 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
+xrandr --addmode screen 1024x768_tw
+xrandr --output screen --mode 1024x768_tw
+on_small_screen() { read_geometry && ((x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 768)); }
+wait_for 2 on_small_screen || fail "off the smaller screen: $(geometry)"
+shot place_smaller_screen
 "$2" "$ticker"
 expect_clean_end
 echo "place ok"
