@@ -23,8 +23,8 @@ QIcon menu_icon(const QString& path) {
     return icon;
 }
 
-// The data-source menu's items: the text, the identifier the file stores
-// and the source its fetches of stocks go to.
+// The data-source menu's items: the text, the icon (none for Tencent), the
+// identifier the file stores and the slot that picks it.
 struct SourceItem {
     const char* text;
     const char* icon;
