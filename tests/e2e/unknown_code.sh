@@ -50,6 +50,7 @@ snowball_web = $url
 snowball_api = $url
 sina_hq = $url
 sina_w = $url
+tencent = $url
 update_gitee = $url/api/v5
 update_github = $url
 INI

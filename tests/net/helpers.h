@@ -56,7 +56,7 @@ inline QStringList entry_texts(const QuoteList& list) {
 // then "unknown: code" for each code the service does not know.
 inline QStringList detail_texts(const QuoteList& list) {
     const auto text = [](const std::optional<double>& n) {
-        return n ? QString::number(*n, 'g', 10) : QString("-");
+        return n ? QString::number(*n, 'g', 15) : QString("-");
     };
     QStringList out;
     for (const QuoteEntry& e : list.data) {
