@@ -154,8 +154,11 @@ std::string time_text(const std::vector<std::string_view>& values, std::size_t i
 
 // Changes are differences of prices of at most three decimals; rounding
 // drops the binary noise (10.51 - 10.5 is 0.00999...).
+// A difference too large to scale stays as it is.
 double price_difference(double current, double previous) {
-    return std::round((current - previous) * 1e4) / 1e4;
+    const double difference = current - previous;
+    const double rounded = std::round(difference * 1e4) / 1e4;
+    return std::isfinite(rounded) ? rounded : difference;
 }
 
 QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind kind) {
