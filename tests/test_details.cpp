@@ -95,8 +95,10 @@ private slots:
         row("trading, 6 s", false, "12-14 10:00:00", 6, 0, "开盘", false, "");
         row("trading, 7 s", false, "12-14 10:00:00", 7, 0, "开盘", true,
             "行情自 09:59:53 起未更新");
-        row("one failure", false, "12-14 10:00:00", 4, 1, "开盘", false, "获取失败，自 09:59:56 起");
-        row("two failures", false, "12-14 10:00:00", 4, 2, "开盘", true, "获取失败，自 09:59:56 起");
+        row("one failure", false, "12-14 10:00:00", 4, 1, "开盘", false,
+            "获取失败，自 09:59:56 起");
+        row("two failures", false, "12-14 10:00:00", 4, 2, "开盘", true,
+            "获取失败，自 09:59:56 起");
         row("never answered", false, "12-14 10:00:00", -1, 0, "开盘", false, "");
         row("lunch", false, "12-14 12:00:00", 1800, 0, "午休", true, "行情自 11:30:00 起未更新");
         row("after the close", false, "12-14 16:00:00", 3600, 0, "收盘", true,
@@ -185,12 +187,11 @@ private slots:
         t.stock_state.unknown = QStringList{"SH999999"};
 
         const QString plain = t.details_text(false);
-        for (const char* line :
-             {"股票 · 雪球 · 开盘 · 最后行情 14:32:59",
-              "茅台 SH600519 1466.0 5.0 0.34% 1465.0 1468.0 1463.0 14:32:03",
-              "平安银行 SZ000001 11.5 -0.14 -1.2% 10.5 13.5 8.5 14:32:03",
-              "SH999999 SH999999 -- -- -- -- -- -- --", "未知代码: SH999999",
-              "期货 · 新浪 · 开盘 · 最后行情 14:32:59", "黄金连续 AU0 568.3"}) {
+        for (const char* line : {"股票 · 雪球 · 开盘 · 最后行情 14:32:59",
+                                 "茅台 SH600519 1466.0 5.0 0.34% 1465.0 1468.0 1463.0 14:32:03",
+                                 "平安银行 SZ000001 11.5 -0.14 -1.2% 10.5 13.5 8.5 14:32:03",
+                                 "SH999999 SH999999 -- -- -- -- -- -- --", "未知代码: SH999999",
+                                 "期货 · 新浪 · 开盘 · 最后行情 14:32:59", "黄金连续 AU0 568.3"}) {
             QVERIFY2(plain.contains(line), qPrintable(line + QString(" in\n") + plain));
         }
         QVERIFY(!plain.contains("<"));
@@ -215,9 +216,12 @@ private slots:
         QTest::addColumn<QString>("now");
         QTest::addColumn<QString>("holidays");
         QTest::addColumn<bool>("missing");
-        QTest::newRow("built-in year") << "2026-12-14 10:00:00" << "" << false;
-        QTest::newRow("later year") << "2027-03-01 10:00:00" << "" << true;
-        QTest::newRow("later year listed") << "2027-03-01 10:00:00" << "2027-01-01" << false;
+        QTest::newRow("built-in year") << "2026-12-14 10:00:00"
+                                       << "" << false;
+        QTest::newRow("later year") << "2027-03-01 10:00:00"
+                                    << "" << true;
+        QTest::newRow("later year listed") << "2027-03-01 10:00:00"
+                                           << "2027-01-01" << false;
     }
     void missing_calendar_year() {
         QFETCH(QString, now);

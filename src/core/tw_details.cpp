@@ -17,8 +17,9 @@ constexpr int kHintMs = 15000;
 constexpr int kHintDelayMs = 1000;
 
 const QString kHintTitle = "Tidewick";
-const QString kHintText = "在%1上单击右键可打开菜单，在“设置”中添加股票和期货代码；"
-                          "也可按 Ctrl+Up 打开设置。";
+const QString kHintText =
+    "在%1上单击右键可打开菜单，在“设置”中添加股票和期货代码；"
+    "也可按 Ctrl+Up 打开设置。";
 
 struct MarketTexts {
     session::Market market;
@@ -173,9 +174,12 @@ void TidewickApp::refresh_details() {
     // What the tooltips show changes with an answer, a failure, the names
     // and the minute (the market's state); not on every step.
     const QDateTime now = clock.now();
-    QStringList from = {QString::number(symbol_is_enable), QString::number(futures_is_enable),
-                        symbol.join(','), symbol_futures.join(','),
-                        now.toString("yyyyMMddHHmm"), config.value_or("display", "show_names", "")};
+    QStringList from = {QString::number(symbol_is_enable),
+                        QString::number(futures_is_enable),
+                        symbol.join(','),
+                        symbol_futures.join(','),
+                        now.toString("yyyyMMddHHmm"),
+                        config.value_or("display", "show_names", "")};
     for (const MarketState* state : {&stock_state, &futures_state}) {
         from << state->last_answer.toString(Qt::ISODateWithMs) << QString::number(state->failures);
     }
