@@ -10,6 +10,7 @@
 #include "core/openLicense/open_license.h"
 #include "core/tw_setting/background_color/background_color.h"
 #include "core/tw_setting/base/base.h"
+#include "core/tw_setting/display/display.h"
 #include "core/tw_setting/futures/futures.h"
 #include "core/tw_setting/home/home.h"
 #include "core/tw_setting/monitor_setting/monitor_setting.h"
@@ -59,7 +60,7 @@ private slots:
         QVERIFY(dialog.pushButton_background_color->isEnabled());
         QVERIFY(!dialog.pushButton_monitor->isEnabled());
         QVERIFY(dialog.pushButton_home->isChecked());
-        QCOMPARE(dialog.stackedWidget->count(), 8);
+        QCOMPARE(dialog.stackedWidget->count(), 9);
         QCOMPARE(dialog.stackedWidget->currentIndex(), 0);
         QCOMPARE(dialog.tags, QStringList({"0"}));
         QCOMPARE(dialog.minimumSize(), QSize(543, 289));
@@ -68,7 +69,8 @@ private slots:
         QCOMPARE(dialog.scrollArea->maximumWidth(), 135);
         const QList<QWidget*> pages = {
             dialog.ui_home,     dialog.ui_base,    dialog.ui_back_color, dialog.ui_shortcut_key,
-            dialog.ui_what_new, dialog.ui_monitor, dialog.ui_futures,    dialog.ui_other};
+            dialog.ui_what_new, dialog.ui_monitor, dialog.ui_futures,    dialog.ui_other,
+            dialog.ui_display};
         for (int i = 0; i < pages.size(); ++i) QCOMPARE(dialog.stackedWidget->widget(i), pages[i]);
     }
 
@@ -158,7 +160,7 @@ private slots:
             sources << action->text() + (action->isChecked() ? "*" : "");
             QVERIFY(action->actionGroup()->isExclusive());
         }
-        QCOMPARE(sources, QStringList({"雪球", "新浪(线路1)", "新浪(线路2)*"}));
+        QCOMPARE(sources, QStringList({"雪球", "新浪(线路1)", "新浪(线路2)*", "腾讯"}));
     }
 
     // The switch keeps every other byte of the file, adds a missing section,

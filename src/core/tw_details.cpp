@@ -112,6 +112,7 @@ bool TidewickApp::stale(session::Market market) const {
 const session::Calendar& TidewickApp::holiday_calendar() {
     if (calendar) return *calendar;
     calendar.emplace();
+    // A bad year is left out, and said so; the others still count.
     for (const QString& key : config.keys("holidays")) {
         bool is_year = false;
         const int year = key.trimmed().toInt(&is_year);

@@ -288,22 +288,9 @@ bool TidewickApp::follows_calendar() const {
 bool TidewickApp::calendar_closed(session::Market market, const QStringList& codes,
                                   const GateClock::Reading& now) {
     if (!now.secs || !follows_calendar()) return false;
-    if (!calendar) {
-        calendar.emplace();
-        // A bad year is left out, and said so; the others still count.
-        for (const QString& key : config.keys("holidays")) {
-            bool is_year = false;
-            const int year = key.trimmed().toInt(&is_year);
-            std::string error = "not a year";
-            if (!is_year ||
-                !calendar->add_year(year, config.value_or("holidays", key, "").toStdString(),
-                                    &error)) {
-                print_line("Holidays " + key + ": " + QString::fromStdString(error));
-            }
-        }
-    }
+    const session::Calendar& days = holiday_calendar();
     return std::none_of(codes.begin(), codes.end(), [&](const QString& code) {
-        return calendar->trades(market, code.toStdString(), *now.secs);
+        return days.trades(market, code.toStdString(), *now.secs);
     });
 }
 
