@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "core/tw_setting/monitor_setting/monitor_setting.h"
-#include "core/tw_setting/monitor_setting/notice_window.h"
 #include "file_helpers.h"
 #include "modal.h"
+#include "notices.h"
 #include "ticker_fixture.h"
 
 namespace {
@@ -39,16 +39,6 @@ QString alert_text(const QList<QVariant>& arguments) {
 
 QString file_value(const QString& key) {
     return read_user_data(user_data_path())->value_or("monitor", key, "<none>");
-}
-
-QVector<NoticeWindow*> notices() {
-    QVector<NoticeWindow*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* notice = qobject_cast<NoticeWindow*>(w); notice && notice->isVisible()) {
-            shown << notice;
-        }
-    }
-    return shown;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "core/tw_setting/monitor_setting/monitor_setting.h"
-#include "core/tw_setting/monitor_setting/notice_window.h"
 #include "modal.h"
+#include "notices.h"
 #include "ticker_fixture.h"
 
 Q_DECLARE_METATYPE(MonitorRule)
@@ -71,16 +71,6 @@ void start_rules(TidewickApp& t, const MonitorRule& rule) {
     t.get_monitor_data(settings);
     t.time_monitor->stop();  // the test runs the ticks itself
     t.time->setInterval(kInterval);
-}
-
-QVector<NoticeWindow*> notices() {
-    QVector<NoticeWindow*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* notice = qobject_cast<NoticeWindow*>(w); notice && notice->isVisible()) {
-            shown << notice;
-        }
-    }
-    return shown;
 }
 
 }  // namespace

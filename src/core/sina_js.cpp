@@ -1,6 +1,6 @@
 #include "core/sina_js.h"
 
-#include <QTextCodec>
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,32 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/answer_text.h"
+
 namespace {
 
-// The first `most` pieces at most: an answer is cut only as far as it is
-// read, so one of a million separators costs no more than a real one.
-std::vector<std::string_view> split(std::string_view text, char separator,
-                                    std::size_t most = std::string_view::npos) {
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0; pieces.size() < most;) {
-        const auto end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return pieces;
-}
+using answer_text::split;
+using answer_text::to_number;
 
-// The value of a field that is a finite decimal number and nothing else.
-std::optional<double> to_number(std::string_view field) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 double read_number(std::string_view field, std::size_t index, std::string_view code) {
     const auto value = to_number(field);
@@ -124,9 +105,7 @@ std::string utf8_name(std::string_view raw) {
         raw.remove_suffix(1);
     }
     raw = raw.substr(0, kNameBytes);
-    static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
-    if (!codec) return {};
-    return codec->toUnicode(raw.data(), static_cast<int>(raw.size())).trimmed().toStdString();
+    return QString::fromStdString(answer_text::utf8_of_gb18030(raw)).trimmed().toStdString();
 }
 
 // A detail is shown, never computed with: one that is missing or not a

@@ -1,16 +1,18 @@
 #include "core/tencent.h"
 
-#include <QByteArray>
-#include <QTextCodec>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "core/answer_text.h"
+
 namespace {
+
+using answer_text::split;
+using answer_text::to_number;
 
 // Where the fields sit in a line.
 enum Field : std::size_t {
@@ -29,15 +31,6 @@ enum Field : std::size_t {
 // What the service answers for a code it does not know.
 constexpr std::string_view kNoMatch = "pv_none_match";
 
-std::optional<double> to_number(std::string_view field) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 double read_number(const std::vector<std::string_view>& fields, Field index,
                    std::string_view code) {
@@ -50,11 +43,6 @@ double read_number(const std::vector<std::string_view>& fields, Field index,
     return *value;
 }
 
-std::string utf8_of_gbk(std::string_view text) {
-    static QTextCodec* const gbk = QTextCodec::codecForName("GBK");
-    const QByteArray bytes(text.data(), static_cast<int>(text.size()));
-    return (gbk ? gbk->toUnicode(bytes) : QString::fromLatin1(bytes)).toStdString();
-}
 
 // "20260114150003" as "15:00:03"; empty when it is not such a time.
 std::string time_of(std::string_view stamp) {
@@ -65,19 +53,6 @@ std::string time_of(std::string_view stamp) {
            std::string(stamp.substr(12, 2));
 }
 
-// The first `most` pieces at most, so a hostile line costs no more than
-// a real one.
-std::vector<std::string_view> split(std::string_view text, char separator,
-                                    std::size_t most = std::string_view::npos) {
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0; pieces.size() < most;) {
-        const auto end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return pieces;
-}
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -103,7 +78,7 @@ std::optional<QuoteEntry> read_line(std::string_view line) {
     }
     QuoteEntry entry;
     entry.symbol = std::string(code);
-    entry.name = utf8_of_gbk(fields[kName]);
+    entry.name = answer_text::utf8_of_gb18030(fields[kName]);
     entry.time = time_of(fields[kTime]);
     const double price = read_number(fields, kPrice, code);
     if (price == 0) return entry;  // no trade yet: no price, no change

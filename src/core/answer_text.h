@@ -1,0 +1,22 @@
+#pragma once
+// Reading the plain-text quote answers (Sina's and Tencent's lines).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace answer_text {
+
+// The first `most` pieces at most: an answer is cut only as far as it is
+// read, so one of a million separators costs no more than a real one.
+std::vector<std::string_view> split(std::string_view text, char separator,
+                                    std::size_t most = std::string_view::npos);
+
+// The value of a field that is a finite decimal number and nothing else.
+std::optional<double> to_number(std::string_view field);
+
+// GB18030 (a superset of GBK) text as UTF-8; empty where the codec is missing.
+std::string utf8_of_gb18030(std::string_view text);
+
+}  // namespace answer_text

@@ -1,0 +1,17 @@
+#pragma once
+// The alert notice windows a test's ticker has on screen.
+
+#include <QApplication>
+#include <QVector>
+
+#include "core/tw_setting/monitor_setting/notice_window.h"
+
+inline QVector<NoticeWindow*> notices() {
+    QVector<NoticeWindow*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* notice = qobject_cast<NoticeWindow*>(w); notice && notice->isVisible()) {
+            shown << notice;
+        }
+    }
+    return shown;
+}
