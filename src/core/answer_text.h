@@ -8,6 +8,11 @@
 
 namespace answer_text {
 
+// The plain-text services answer what a browser asks for.
+inline constexpr char kBrowserAgent[] =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/135.0.0.0";
+
 // The first `most` pieces at most: an answer is cut only as far as it is
 // read, so one of a million separators costs no more than a real one.
 std::vector<std::string_view> split(std::string_view text, char separator,

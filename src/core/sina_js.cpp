@@ -254,9 +254,7 @@ void SinaJs::quote(const Line& line, Kind kind, const std::string& codes, long l
         headers = {
             {"Accept", "*/*"},
             {"host", http::authority(line.base)},
-            {"User-Agent",
-             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-             "Chrome/135.0.0.0"},
+            {"User-Agent", answer_text::kBrowserAgent},
             {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
             {"Accept-Encoding", "gzip, deflate, br, zstd"},
             {"Connection", "keep-alive"},
