@@ -84,6 +84,10 @@ struct MarketState {
     QDateTime last_answer;            // invalid before the first answer
     QDateTime failing_since;          // invalid unless the last fetch failed
     int failures = 0;                 // fetches failed in a row
+
+    // The entry of `code` in the last answer; futures are asked for with
+    // "nf_" before the code, stocks in lower case.
+    const QuoteEntry* entry_of(const QString& code) const;
 };
 
 // The two lines that show one market.

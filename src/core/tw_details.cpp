@@ -41,19 +41,6 @@ QString quote_number(const std::optional<QuoteNumber>& value) {
     return value ? QString::fromStdString(format_number(*value)) : "--";
 }
 
-// The entry of `code` in a market's last answer; futures are asked for
-// with "nf_", stocks in lower case.
-const QuoteEntry* entry_of(const MarketState& state, const QString& code) {
-    for (const QuoteEntry& entry : state.entries) {
-        const QString symbol = QString::fromStdString(entry.symbol);
-        if (symbol.compare(code, Qt::CaseInsensitive) == 0 ||
-            symbol.compare("nf_" + code, Qt::CaseInsensitive) == 0) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 // An instant as the user reads it beside `now`: the time alone on the same day.
 QString when(const QDateTime& at, const QDateTime& now) {
     return at.toString(at.date() == now.date() ? "HH:mm:ss" : "MM-dd HH:mm");
@@ -151,7 +138,7 @@ QString TidewickApp::details_text(bool rich) {
         for (const char* column : kColumns) columns << column;
         sheet.row(columns, true);
         for (const QString& code : codes) {
-            const QuoteEntry* entry = entry_of(state, code);
+            const QuoteEntry* entry = state.entry_of(code);
             const QuoteEntry none;
             const QuoteEntry& e = entry ? *entry : none;
             const QString percent = e.percent ? quote_number(e.percent) + "%" : "--";
