@@ -24,6 +24,7 @@ targets=(
     "fuzz_ini tests/data tests/fuzz/corpus/ini"
     "fuzz_sina tests/fuzz/corpus/sina"
     "fuzz_snowball tests/fuzz/corpus/snowball"
+    "fuzz_tencent tests/fuzz/corpus/tencent"
 )
 
 CXX=clang++ cmake -S "$here/targets" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
