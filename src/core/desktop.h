@@ -4,8 +4,11 @@
 // the other copies of the program running there. All of it goes through one
 // object, so a test can stand in a desktop of its own.
 
+#include <memory>
 #include <optional>
+#include <utility>
 
+#include "lib/system_events.h"
 #include "lib/taskbar.h"
 #include "lib/tray_area.h"
 #include "lib/window_rect.h"
@@ -42,4 +45,10 @@ public:
     // program. Only the program's own desktop (start-up's) runs it, so a
     // test binary never ends another run of itself.
     virtual void end_other_copies() {}
+
+    // The system's events that leave the ticker's place or hotkeys stale.
+    virtual std::unique_ptr<system_events::Watch> watch_system_events(
+        system_events::Handler handler) {
+        return system_events::watch(std::move(handler));
+    }
 };

@@ -4,6 +4,7 @@
 // bottom right of the screen where there is no rebar. It owns everything
 // that lives for the whole run.
 
+#include <QAbstractNativeEventFilter>
 #include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -442,4 +443,21 @@ private:
     // The strip a dock squeezed and the rebar it lay in, until given back.
     std::optional<std::pair<taskbar::Dock, taskbar::Rect>> squeezed_strip;
     void apply_background(const QColor& color);
+    // A resume, an unlock, a display or scale change or a new shell: the
+    // ticker goes to its place again (docks anew at the new scale), its
+    // hotkeys are registered again (the system may have dropped them), and a
+    // market in session fetches at once. Events that come together get one
+    // reaction.
+    void system_changed();
+    // Watched from the first turn of the event loop, through the desktop
+    // set-up used.
+    void watch_system_events();
+    bool queue_system_watch();
+    // Puts the ticker in its place even where what the follow tick compares
+    // did not change (the rebar stayed, the scale did not).
+    virtual void place_again();
+    std::unique_ptr<system_events::Watch> system_watch;
+    std::unique_ptr<QAbstractNativeEventFilter> system_filter;
+    bool system_change_due = false;
+    const bool system_watch_queued = queue_system_watch();
 };

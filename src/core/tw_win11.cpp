@@ -51,6 +51,13 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
     if (area_moved || screen_geometry() != screen_rect) move_window();
 }
 
+// The scale may have changed while neither the screen's logical size nor
+// the area's width did.
+void Win11FloatingTidewickApp::place_again() {
+    screen_rect = QRect();
+    get_taskbar_size();
+}
+
 void Win11FloatingTidewickApp::init_action() {
     TidewickApp::init_action();
     connect(qApp, &QGuiApplication::screenAdded, this,

@@ -42,4 +42,5 @@ protected:
 
 private:
     void move_window_later(int msecs);
+    void place_again() override;
 };
