@@ -4,7 +4,8 @@
 # simulator behind it, openbox as window manager and tint2 as the tray that
 # Wine's tray icons join. Windows 10 docked at 100 %, 125 % and 150 %,
 # Windows 11 floating, a shell restart, hotkeys, the single-instance rule,
-# auto start and the tray menu. Screenshots go to $TW_E2E_SHOTS.
+# auto start, the tray menu, a resume and display changes. Screenshots go to
+# $TW_E2E_SHOTS.
 # Usage: windows.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -252,4 +253,52 @@ for dpi in 96 144; do
     quit_ticker
     kill "$taskbar_pid" 2>/dev/null || true
 done
+echo "== i. resume and display change"
+# Quotes every 10 s: a request within a second of an event, sent just after
+# a tick, is the event's own.
+sed -i 's/^interval = 2 秒/interval = 10 秒/' "$app/temp/user_data.ini"
+windows 19045 96
+start_taskbar
+start_ticker "$app/Tidewick.exe"
+wait_for 20 docked_in_rebar || fail "not docked: $(desktop query)"
+wait_for 10 docked_width 110 || fail "the ticker is $((dr - dl)) wide, not 110"
+in_place() {
+    read -r rl rt rr rb <<<"$(rect rebar)"
+    read -r dl dt dr db <<<"$(rect docked)"
+    ((dr == rr))
+}
+ms() { echo $(($(date +%s%N) / 1000000)); }
+# Runs "$2..." until it succeeds, for at most $1 milliseconds.
+within_ms() {
+    local until=$(($(ms) + $1))
+    shift
+    until "$@"; do
+        (($(ms) < until)) || return 1
+        sleep 0.05
+    done
+}
+for event in resume "screen 1024 768" "screen 1280 800"; do
+    desktop nudge
+    no in_place || fail "the driver did not move the ticker out of its place"
+    before=$(requests "symbol=SZ002594")
+    wait_for 15 at_least "symbol=SZ002594" $((before + 1)) || fail "no quotes before $event"
+    sleep 0.5  # the tick's answer is back
+    before=$(requests "symbol=SZ002594")
+    desktop $event >/dev/null
+    sent=$(ms)
+    within_ms 1000 at_least "symbol=SZ002594" $((before + 1)) ||
+        fail "no request within a second of $event"
+    echo "$event: a request after $(($(ms) - sent)) ms"
+    # The follow tick alone never puts a nudged ticker back: only the event.
+    within_ms 1000 in_place || fail "not in its place after $event: $(desktop query)"
+    echo "$event: in its place after $(($(ms) - sent)) ms (Wine's query included)"
+done
+shot windows10_after_events
+# Registered again, the hotkeys still answer.
+desktop keys ctrl+right
+wait_for 10 no has_ticker || fail "Ctrl+Right did not hide the ticker after the events"
+desktop keys ctrl+down
+wait_for 10 has_ticker || fail "Ctrl+Down did not show the ticker after the events"
+quit_ticker
+kill "$taskbar_pid" 2>/dev/null || true
 echo "windows ok"

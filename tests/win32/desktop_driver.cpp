@@ -13,6 +13,9 @@
 //                                printed as "tray icon OWNER ID MESSAGE"
 //   tw_desktop keys ctrl+up      presses and releases a combination
 //   tw_desktop click X Y         left click at a point of the screen
+//   tw_desktop resume            broadcasts a resume from sleep
+//   tw_desktop nudge             moves the docked ticker 40 pixels left in
+//                                its rebar, out of its place
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -242,6 +245,20 @@ int close_ticker() {
     return ticker && PostMessageW(ticker, WM_CLOSE, 0, 0) ? 0 : 1;
 }
 
+// As the system does on every wake, whether or not a user is there.
+int resume() {
+    return PostMessageW(HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0) ? 0 : 1;
+}
+
+int nudge() {
+    HWND rebar = FindWindowExW(FindWindowW(kTaskbar, nullptr), nullptr, kRebar, nullptr);
+    if (rebar) EnumChildWindows(rebar, find_docked, 0);
+    RECT r{};
+    if (!ticker || !GetWindowRect(ticker, &r)) return 1;
+    MapWindowPoints(HWND_DESKTOP, rebar, reinterpret_cast<POINT*>(&r), 2);
+    return MoveWindow(ticker, r.left - 40, r.top, r.right - r.left, r.bottom - r.top, TRUE) ? 0 : 1;
+}
+
 int query() {
     std::printf("screen=%d,%d dpi=%d\n", GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), scaled(96));
@@ -327,7 +344,7 @@ int tray_menu(long owner, long id, long callback, int x, int y) {
 int usage() {
     std::fprintf(stderr,
                  "usage: tw_desktop taskbar [win11] | tray-width N | screen W H | query | close |"
-                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y\n");
+                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y | resume | nudge\n");
     return 2;
 }
 
@@ -347,5 +364,7 @@ int main(int argc, char** argv) {
     }
     if (command == "keys" && argc == 3) return keys(argv[2]);
     if (command == "click" && argc == 4) return click(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (command == "resume") return resume();
+    if (command == "nudge") return nudge();
     return usage();
 }
