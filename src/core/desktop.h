@@ -34,6 +34,9 @@ public:
     virtual std::optional<window_rect::SectionsWidth> sections_width() {
         return window_rect::get_taskbar_sections_width();
     }
+    virtual std::optional<window_rect::Sections> taskbar_sections() {
+        return window_rect::get_taskbar_sections();
+    }
     virtual bool set_click_through(taskbar::Handle window) {
         return taskbar::set_click_through(window);
     }

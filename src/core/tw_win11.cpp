@@ -15,11 +15,37 @@ void Win11FloatingTidewickApp::set_up() {
     timer_set_topmost(500);
 }
 
+namespace {
+
+QRect logical(const taskbar::Rect& r, qreal ratio) {
+    return QRect(QPoint(qRound(r.left / ratio), qRound(r.top / ratio)),
+                 QPoint(qRound(r.right / ratio) - 1, qRound(r.bottom / ratio) - 1));
+}
+
+// A taskbar on the top edge: the ticker's right edge meets the area, its
+// top 3 pixels above the screen's. On the left or right edge: its bottom
+// meets the area, centred on the taskbar. Absent for the bottom edge.
+std::optional<QPoint> beside_area_on_edge(const window_rect::Sections& sections,
+                                          const QRect& screen, const QSize& size, qreal ratio) {
+    const QRect bar = logical(sections.taskbar, ratio);
+    const QRect area = logical(sections.area, ratio);
+    if (bar.width() < bar.height()) {
+        const int x = bar.center().x() + 1 - size.width() / 2;
+        return QPoint(qBound(screen.left(), x, screen.right() + 1 - size.width()),
+                      area.top() - size.height());
+    }
+    if (bar.center().y() > screen.center().y()) return std::nullopt;
+    return QPoint(area.left() - size.width(), screen.top() - 3);
+}
+
+}  // namespace
+
 // No docking: the window floats where the notification area begins.
 void Win11FloatingTidewickApp::init_ui() {
     set_click_through();
     set_label_fonts();
     if (const auto probe = desktop->sections_width()) sections_width = probe->width;
+    sections = desktop->taskbar_sections();
     screen_rect = screen_geometry();
     move_window_later(500);
     apply_user_data();
@@ -36,8 +62,14 @@ void Win11FloatingTidewickApp::move_window() {
         return;
     }
     // The probe counts physical pixels, Qt device-independent ones.
-    const int sections = qRound(*sections_width / devicePixelRatioF());
-    move(screen_rect.x() + screen_rect.width() - sections - width(),
+    if (sections) {
+        if (const auto at = beside_area_on_edge(*sections, screen_rect, size(), devicePixelRatioF())) {
+            move(*at);
+            return;
+        }
+    }
+    const int area_width = qRound(*sections_width / devicePixelRatioF());
+    move(screen_rect.x() + screen_rect.width() - area_width - width(),
          screen_rect.y() + screen_rect.height() - height() + 3);
 }
 
@@ -46,8 +78,14 @@ void Win11FloatingTidewickApp::move_window() {
 void Win11FloatingTidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
     const auto probe = desktop->sections_width();
-    const bool area_moved = probe && probe->width != sections_width;
+    bool area_moved = probe && probe->width != sections_width;
     if (area_moved) sections_width = probe->width;
+    // The taskbar may have gone to another edge.
+    const auto taskbar = desktop->taskbar_sections();
+    if (taskbar && taskbar != sections) {
+        sections = taskbar;
+        area_moved = true;
+    }
     if (area_moved || screen_geometry() != screen_rect) move_window();
 }
 

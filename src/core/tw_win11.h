@@ -30,6 +30,9 @@ public:
 
     // The notification area's width; absent while the probe finds none.
     std::optional<int> sections_width;
+    // The taskbar and its notification area, for a taskbar on another edge
+    // than the bottom; absent while the probe finds none.
+    std::optional<window_rect::Sections> sections;
     QRect screen_rect;  // the primary screen when the window was last placed
     std::unique_ptr<QTimer> timer_topmost;
     // The primary screen's geometry; tests set it.

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "lib/taskbar.h"
+
 namespace window_rect {
 
 struct SectionsWidth {
@@ -15,5 +17,15 @@ struct SectionsWidth {
 // missing or its rectangle cannot be read. Marks the process DPI-aware on
 // every call, so the numbers are physical pixels.
 std::optional<SectionsWidth> get_taskbar_sections_width();
+
+// The taskbar and its notification area, on whichever edge of the screen
+// the taskbar lies, in physical screen pixels.
+struct Sections {
+    taskbar::Rect taskbar;
+    taskbar::Rect area;
+    bool operator==(const Sections& o) const { return taskbar == o.taskbar && area == o.area; }
+    bool operator!=(const Sections& o) const { return !(*this == o); }
+};
+std::optional<Sections> get_taskbar_sections();
 
 }  // namespace window_rect

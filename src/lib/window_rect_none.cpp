@@ -8,4 +8,8 @@ std::optional<SectionsWidth> get_taskbar_sections_width() {
     return std::nullopt;
 }
 
+std::optional<Sections> get_taskbar_sections() {
+    return std::nullopt;
+}
+
 }  // namespace window_rect

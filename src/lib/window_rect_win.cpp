@@ -5,9 +5,8 @@
 
 namespace window_rect {
 
-std::optional<SectionsWidth> get_taskbar_sections_width() {
+std::optional<Sections> get_taskbar_sections() {
     SetProcessDPIAware();
-    const int screen_width = GetSystemMetrics(SM_CXSCREEN);
     const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     // Without a taskbar FindWindowExW would search the top-level windows.
     const HWND notify =
@@ -17,7 +16,15 @@ std::optional<SectionsWidth> get_taskbar_sections_width() {
     if (!notify || !GetWindowRect(taskbar, &bar) || !GetWindowRect(notify, &area)) {
         return std::nullopt;
     }
-    return SectionsWidth{screen_width - area.left, bar.bottom - bar.top};
+    return Sections{{bar.left, bar.top, bar.right, bar.bottom},
+                    {area.left, area.top, area.right, area.bottom}};
+}
+
+std::optional<SectionsWidth> get_taskbar_sections_width() {
+    const auto sections = get_taskbar_sections();
+    if (!sections) return std::nullopt;
+    return SectionsWidth{GetSystemMetrics(SM_CXSCREEN) - sections->area.left,
+                         sections->taskbar.height()};
 }
 
 }  // namespace window_rect

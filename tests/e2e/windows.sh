@@ -4,8 +4,8 @@
 # simulator behind it, openbox as window manager and tint2 as the tray that
 # Wine's tray icons join. Windows 10 docked at 100 %, 125 % and 150 %,
 # Windows 11 floating, a shell restart, hotkeys, the single-instance rule,
-# auto start, the tray menu, a resume and display changes. Screenshots go to
-# $TW_E2E_SHOTS.
+# auto start, the tray menu, a resume and display changes, and Windows 11's
+# taskbar on the other edges. Screenshots go to $TW_E2E_SHOTS.
 # Usage: windows.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -299,6 +299,33 @@ desktop keys ctrl+right
 wait_for 10 no has_ticker || fail "Ctrl+Right did not hide the ticker after the events"
 desktop keys ctrl+down
 wait_for 10 has_ticker || fail "Ctrl+Down did not show the ticker after the events"
+quit_ticker
+kill "$taskbar_pid" 2>/dev/null || true
+
+echo "== j. Windows 11 taskbar on the top, left and right edges"
+windows 22631 96
+start_taskbar win11 top
+start_ticker "$app/Tidewick.exe"
+# On top, the right edge on the notification area; on the side, the bottom
+# edge on it, and the middle within the taskbar.
+beside_area() {
+    read -r al at ar ab <<<"$(rect tray)"
+    read -r tl tt tr tb <<<"$(rect taskbar)"
+    read -r wl wt wr wb <<<"$(rect window)"
+    if [[ $1 == top ]]; then
+        ((wr - al <= 2 && al - wr <= 2 && wt < tb))
+    else
+        ((wb - at <= 2 && at - wb <= 2 && (wl + wr) / 2 >= tl && (wl + wr) / 2 < tr))
+    fi
+}
+for edge in top left right; do
+    if [[ $edge != top ]]; then
+        kill "$taskbar_pid"
+        start_taskbar win11 "$edge"
+    fi
+    wait_for 5 beside_area "$edge" || fail "not beside the notification area on the $edge: $(desktop query)"
+    shot "windows11_$edge"
+done
 quit_ticker
 kill "$taskbar_pid" 2>/dev/null || true
 echo "windows ok"

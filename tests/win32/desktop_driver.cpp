@@ -2,8 +2,10 @@
 // process of its own: a taskbar whose process a test can kill, and the
 // probes and input a user's eyes and hands would give.
 //
-//   tw_desktop taskbar [win11]   a taskbar at the bottom of the screen, until
-//                                killed; prints the clicks it receives
+//   tw_desktop taskbar [win11 [top|left|right]]
+//                                a taskbar at the bottom of the screen (Windows
+//                                11's on another edge), until killed; prints
+//                                the clicks it receives
 //   tw_desktop tray-width N      makes the notification area N pixels wide
 //   tw_desktop screen W H        changes the screen's resolution
 //   tw_desktop query             prints the taskbar's and the program's windows
@@ -114,20 +116,29 @@ HWND make(const wchar_t* name, COLORREF colour, DWORD style, DWORD ex_style, REC
 }
 
 // The Windows 10 taskbar: the rebar with its task-button strip, the
-// notification area at the right; Windows 11's has no rebar.
-int run_taskbar(bool win11) {
+// notification area at the right; Windows 11's has no rebar, and may lie on
+// another edge (vertical, its notification area at the bottom).
+int run_taskbar(bool win11, const std::string& edge) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     const int bar = scaled(40);
     const int tray = scaled(200);
+    const bool vertical = edge == "left" || edge == "right";
+    const int column = scaled(62);
+    const RECT place = edge == "top"     ? RECT{0, 0, width, bar}
+                       : edge == "left"  ? RECT{0, 0, column, height}
+                       : edge == "right" ? RECT{width - column, 0, width, height}
+                                         : RECT{0, height - bar, width, height};
     HWND taskbar = make(kTaskbar, RGB(32, 32, 40), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                        {0, height - bar, width, height}, nullptr);
+                        place, nullptr);
     if (!win11) {
         HWND rebar = make(kRebar, RGB(48, 48, 64), WS_CHILD, 0, {scaled(48), 0, width - tray, bar},
                           taskbar);
         make(kStrip, RGB(70, 90, 120), WS_CHILD, 0, {0, 0, width - tray - scaled(48), bar}, rebar);
     }
-    make(kTray, RGB(90, 60, 60), WS_CHILD, 0, {width - tray, 0, width, bar}, taskbar);
+    const RECT area = vertical ? RECT{0, height - scaled(180), column, height}
+                               : RECT{width - tray, 0, width, bar};
+    make(kTray, RGB(90, 60, 60), WS_CHILD, 0, area, taskbar);
     std::printf("taskbar ready\n");
     std::fflush(stdout);
     // As Explorer does after a restart, so programs add their icons again.
@@ -343,8 +354,9 @@ int tray_menu(long owner, long id, long callback, int x, int y) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tw_desktop taskbar [win11] | tray-width N | screen W H | query | close |"
-                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y | resume | nudge\n");
+                 "usage: tw_desktop taskbar [win11 [top|left|right]] | tray-width N | screen W H |"
+                 " query | close | keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y |"
+                 " resume | nudge\n");
     return 2;
 }
 
@@ -353,7 +365,10 @@ int usage() {
 int main(int argc, char** argv) {
     SetProcessDPIAware();
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "taskbar") return run_taskbar(argc > 2 && std::string(argv[2]) == "win11");
+    if (command == "taskbar") {
+        const bool win11 = argc > 2 && std::string(argv[2]) == "win11";
+        return run_taskbar(win11, win11 && argc > 3 ? argv[3] : "bottom");
+    }
     if (command == "tray-width" && argc == 3) return tray_width(std::atoi(argv[2]));
     if (command == "screen" && argc == 4) return screen(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "query") return query();

@@ -45,3 +45,14 @@ TEST_CASE("the probe finds nothing without the notification area inside the task
     const TopLevel tray(L"Shell_TrayWnd", {0, 700, 1024, 48});
     CHECK_FALSE(window_rect::get_taskbar_sections_width());
 }
+
+TEST_CASE("the probe gives the taskbar's and the area's rectangles on any edge") {
+    const int height = FakeTaskbar::screen_height();
+    // On the left, the notification area at the bottom of the column.
+    const TopLevel bar(L"Shell_TrayWnd", {0, 0, 62, height});
+    create(L"TrayNotifyWnd", WS_CHILD | WS_VISIBLE, {0, height - 180, 62, 180}, bar.window);
+    const auto sections = window_rect::get_taskbar_sections();
+    REQUIRE(sections);
+    CHECK(sections->taskbar == taskbar::Rect{0, 0, 62, height});
+    CHECK(sections->area == taskbar::Rect{0, height - 180, 62, height});
+}

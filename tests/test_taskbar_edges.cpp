@@ -1,0 +1,71 @@
+// The Windows 11 ticker beside the notification area of a taskbar on any
+// edge of the screen, through a taskbar of the test's own, and following
+// the taskbar when it goes to another edge.
+
+#include <QtTest>
+
+#include "core/tw_win11.h"
+#include "ticker_fixture.h"
+
+namespace {
+
+using Sections = window_rect::Sections;
+
+class EdgeDesktop : public FakeDesktop {
+public:
+    EdgeDesktop(std::shared_ptr<State> state, std::shared_ptr<std::optional<Sections>> sections)
+        : FakeDesktop(std::move(state)), sections_(std::move(sections)) {}
+    std::optional<Sections> taskbar_sections() override { return *sections_; }
+
+private:
+    std::shared_ptr<std::optional<Sections>> sections_;
+};
+
+const Sections kBottom{{0, 1032, 1920, 1080}, {1620, 1032, 1920, 1080}};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(window_rect::Sections)
+
+class TestTaskbarEdges : public QObject {
+    Q_OBJECT
+private slots:
+    // A 1920 x 1080 screen; the notification area 300 wide on a horizontal
+    // taskbar, 180 high on a vertical one.
+    void beside_the_area_data() {
+        QTest::addColumn<Sections>("edge");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("bottom") << kBottom << 60 << QPoint(1560, 1043);
+        QTest::newRow("top") << Sections{{0, 0, 1920, 48}, {1620, 0, 1920, 48}} << 60
+                             << QPoint(1560, -3);
+        QTest::newRow("left") << Sections{{0, 0, 62, 1080}, {0, 900, 62, 1080}} << 60
+                              << QPoint(1, 860);
+        QTest::newRow("right") << Sections{{1858, 0, 1920, 1080}, {1858, 900, 1920, 1080}}
+                               << 60 << QPoint(1859, 860);
+        QTest::newRow("left, wider than the taskbar")
+            << Sections{{0, 0, 62, 1080}, {0, 900, 62, 1080}} << 110 << QPoint(0, 860);
+    }
+    void beside_the_area() {
+        QFETCH(Sections, edge);
+        QFETCH(int, width);
+        QFETCH(QPoint, at);
+        if (qApp->devicePixelRatio() != 1) QSKIP("the table counts pixels at 100 %");
+        TickerFixture fixture({}, false);
+        fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
+        const auto sections = std::make_shared<std::optional<Sections>>(kBottom);
+        const auto t = fixture.create<Win11FloatingTidewickApp>([&](Win11FloatingTidewickApp& t) {
+            t.desktop = std::make_unique<EdgeDesktop>(fixture.desktop, sections);
+            t.screen_geometry = [] { return QRect(0, 0, 1920, 1080); };
+        });
+        t->setFixedSize(width, 40);
+        t->show();
+        QTest::qWait(600);  // its own later placing after start is done
+        // The taskbar goes to its edge: the follow tick moves the ticker.
+        *sections = edge;
+        QTRY_COMPARE(t->pos(), at);
+    }
+};
+
+QTEST_MAIN(TestTaskbarEdges)
+#include "test_taskbar_edges.moc"
