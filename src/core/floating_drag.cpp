@@ -15,22 +15,23 @@ FloatingDrag::FloatingDrag(QWidget* window, std::function<bool()> may_drag,
 
 bool FloatingDrag::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only the mouse events below are QMouseEvents.
+    const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (mouse->button() != Qt::LeftButton || !may_drag_()) return false;
-            grab_ = mouse->globalPos() - window_->pos();
+            if (mouse()->button() != Qt::LeftButton || !may_drag_()) return false;
+            grab_ = mouse()->globalPos() - window_->pos();
             moved_ = false;
             return true;
         case QEvent::MouseMove:
             if (!grab_) return false;
-            if (mouse->globalPos() - *grab_ != window_->pos()) {
-                window_->move(mouse->globalPos() - *grab_);
+            if (mouse()->globalPos() - *grab_ != window_->pos()) {
+                window_->move(mouse()->globalPos() - *grab_);
                 moved_ = true;
             }
             return true;
         case QEvent::MouseButtonRelease:
-            if (!grab_ || mouse->button() != Qt::LeftButton) return false;
+            if (!grab_ || mouse()->button() != Qt::LeftButton) return false;
             grab_.reset();
             if (moved_) left_at_();
             return true;
