@@ -1,6 +1,6 @@
 // The Windows 11 ticker beside the notification area of a taskbar on any
-// edge of the screen, through a taskbar of the test's own, and following
-// the taskbar when it goes to another edge.
+// edge of the screen, through a taskbar of the test's own: following the
+// taskbar when it goes to another edge, and hiding with an auto-hidden one.
 
 #include <QtTest>
 
@@ -64,6 +64,56 @@ private slots:
         // The taskbar goes to its edge: the follow tick moves the ticker.
         *sections = edge;
         QTRY_COMPARE(t->pos(), at);
+    }
+
+    // An auto-hidden taskbar slides off its edge, a sliver left on screen.
+    // Half out it still shows, and the ticker stays where it was; all out,
+    // the ticker hides; back, it shows where it was, at its size.
+    void hides_with_an_auto_hidden_taskbar_data() {
+        QTest::addColumn<Sections>("shown");
+        QTest::addColumn<Sections>("half");
+        QTest::addColumn<Sections>("away");
+        QTest::newRow("bottom") << kBottom
+                                << Sections{{0, 1056, 1920, 1104}, {1620, 1056, 1920, 1104}}
+                                << Sections{{0, 1078, 1920, 1126}, {1620, 1078, 1920, 1126}};
+        QTest::newRow("top") << Sections{{0, 0, 1920, 48}, {1620, 0, 1920, 48}}
+                             << Sections{{0, -24, 1920, 24}, {1620, -24, 1920, 24}}
+                             << Sections{{0, -46, 1920, 2}, {1620, -46, 1920, 2}};
+        QTest::newRow("left") << Sections{{0, 0, 62, 1080}, {0, 900, 62, 1080}}
+                              << Sections{{-31, 0, 31, 1080}, {-31, 900, 31, 1080}}
+                              << Sections{{-60, 0, 2, 1080}, {-60, 900, 2, 1080}};
+        QTest::newRow("right") << Sections{{1858, 0, 1920, 1080}, {1858, 900, 1920, 1080}}
+                               << Sections{{1889, 0, 1951, 1080}, {1889, 900, 1951, 1080}}
+                               << Sections{{1918, 0, 1980, 1080}, {1918, 900, 1980, 1080}};
+    }
+    void hides_with_an_auto_hidden_taskbar() {
+        QFETCH(Sections, shown);
+        QFETCH(Sections, half);
+        QFETCH(Sections, away);
+        if (qApp->devicePixelRatio() != 1) QSKIP("the table counts pixels at 100 %");
+        TickerFixture fixture({}, false);
+        fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
+        const auto sections = std::make_shared<std::optional<Sections>>(kBottom);
+        const auto t = fixture.create<Win11FloatingTidewickApp>([&](Win11FloatingTidewickApp& t) {
+            t.desktop = std::make_unique<EdgeDesktop>(fixture.desktop, sections);
+            t.screen_geometry = [] { return QRect(0, 0, 1920, 1080); };
+        });
+        t->setFixedSize(60, 40);
+        t->show();
+        QTest::qWait(600);  // its own later placing after start is done
+        *sections = shown;
+        QTest::qWait(400);  // two follow ticks
+        const QRect placed = t->geometry();
+
+        *sections = half;
+        QTest::qWait(400);
+        QVERIFY(t->isVisible());
+        QCOMPARE(t->geometry(), placed);
+        *sections = away;
+        QTRY_VERIFY(!t->isVisible());
+        *sections = shown;
+        QTRY_VERIFY(t->isVisible());
+        QCOMPARE(t->geometry(), placed);
     }
 };
 

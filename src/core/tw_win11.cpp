@@ -22,20 +22,35 @@ QRect logical(const taskbar::Rect& r, qreal ratio) {
                  QPoint(qRound(r.right / ratio) - 1, qRound(r.bottom / ratio) - 1));
 }
 
+bool vertical(const QRect& bar) {
+    return bar.width() < bar.height();
+}
+
 // A taskbar on the top edge: the ticker's right edge meets the area, its
 // top 3 pixels above the screen's. On the left or right edge: its bottom
-// meets the area, centred on the taskbar. Absent for the bottom edge.
+// meets the area, centred on the taskbar's width from the screen's edge.
+// Anchored to the screen, it stays put while an auto-hidden taskbar slides.
+// Absent for the bottom edge.
 std::optional<QPoint> beside_area_on_edge(const window_rect::Sections& sections,
                                           const QRect& screen, const QSize& size, qreal ratio) {
     const QRect bar = logical(sections.taskbar, ratio);
     const QRect area = logical(sections.area, ratio);
-    if (bar.width() < bar.height()) {
-        const int x = bar.center().x() + 1 - size.width() / 2;
+    if (vertical(bar)) {
+        const bool left = bar.center().x() < screen.center().x();
+        const int from = left ? screen.left() : screen.right() + 1 - bar.width();
+        const int x = from + (bar.width() - size.width()) / 2;
         return QPoint(qBound(screen.left(), x, screen.right() + 1 - size.width()),
                       area.top() - size.height());
     }
     if (bar.center().y() > screen.center().y()) return std::nullopt;
     return QPoint(area.left() - size.width(), screen.top() - 3);
+}
+
+// An auto-hidden taskbar leaves a sliver of itself on the screen.
+bool slid_away(const window_rect::Sections& sections, const QRect& screen, qreal ratio) {
+    const QRect bar = logical(sections.taskbar, ratio);
+    const QRect seen = bar & screen;
+    return vertical(bar) ? seen.width() * 2 < bar.width() : seen.height() * 2 < bar.height();
 }
 
 }  // namespace
@@ -87,6 +102,15 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
         area_moved = true;
     }
     if (area_moved || screen_geometry() != screen_rect) move_window();
+    // An auto-hidden taskbar: the ticker hides and shows with it.
+    const bool away = sections && slid_away(*sections, screen_geometry(), devicePixelRatioF());
+    if (away && isVisible()) {
+        hidden_with_taskbar = true;
+        hide();
+    } else if (!away && hidden_with_taskbar) {
+        hidden_with_taskbar = false;
+        show();
+    }
 }
 
 // The scale may have changed while neither the screen's logical size nor

@@ -33,6 +33,7 @@ public:
     // The taskbar and its notification area, for a taskbar on another edge
     // than the bottom; absent while the probe finds none.
     std::optional<window_rect::Sections> sections;
+    bool hidden_with_taskbar = false;  // an auto-hidden taskbar slid away
     QRect screen_rect;  // the primary screen when the window was last placed
     std::unique_ptr<QTimer> timer_topmost;
     // The primary screen's geometry; tests set it.

@@ -5,7 +5,7 @@
 # Wine's tray icons join. Windows 10 docked at 100 %, 125 % and 150 %,
 # Windows 11 floating, a shell restart, hotkeys, the single-instance rule,
 # auto start, the tray menu, a resume and display changes, and Windows 11's
-# taskbar on the other edges. Screenshots go to $TW_E2E_SHOTS.
+# taskbar on each edge. Screenshots go to $TW_E2E_SHOTS.
 # Usage: windows.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -302,24 +302,24 @@ wait_for 10 has_ticker || fail "Ctrl+Down did not show the ticker after the even
 quit_ticker
 kill "$taskbar_pid" 2>/dev/null || true
 
-echo "== j. Windows 11 taskbar on the top, left and right edges"
+echo "== j. Windows 11 taskbar on each edge"
 windows 22631 96
-start_taskbar win11 top
+start_taskbar win11 bottom
 start_ticker "$app/Tidewick.exe"
-# On top, the right edge on the notification area; on the side, the bottom
+# Across, the right edge on the notification area; on the side, the bottom
 # edge on it, and the middle within the taskbar.
 beside_area() {
     read -r al at ar ab <<<"$(rect tray)"
     read -r tl tt tr tb <<<"$(rect taskbar)"
     read -r wl wt wr wb <<<"$(rect window)"
-    if [[ $1 == top ]]; then
-        ((wr - al <= 2 && al - wr <= 2 && wt < tb))
+    if [[ $1 == top || $1 == bottom ]]; then
+        ((wr - al <= 2 && al - wr <= 2 && wt < tb && wb > tt))
     else
         ((wb - at <= 2 && at - wb <= 2 && (wl + wr) / 2 >= tl && (wl + wr) / 2 < tr))
     fi
 }
-for edge in top left right; do
-    if [[ $edge != top ]]; then
+for edge in bottom top left right; do
+    if [[ $edge != bottom ]]; then
         kill "$taskbar_pid"
         start_taskbar win11 "$edge"
     fi
