@@ -117,6 +117,22 @@ private slots:
         QCOMPARE(t->futures_fetch.latest, futures + fetches);
     }
 
+    // While the shortcut key page records, the hotkeys stay lent to it: an
+    // event does not take them back; the end of the recording does.
+    void lent_hotkeys_stay_lent() {
+        TickerFixture fixture({}, false);
+        const auto send = std::make_shared<system_events::Handler>();
+        const auto t = ticker_at(fixture, "2026-12-14 18:00", send);
+        QTRY_VERIFY(*send);
+        t->lend_hotkeys(true);
+        QCOMPARE(fixture.hotkeys->combinations().size(), std::size_t(0));
+        (*send)(Event::unlocked);
+        QTest::qWait(50);
+        QCOMPARE(fixture.hotkeys->combinations().size(), std::size_t(0));
+        t->lend_hotkeys(false);
+        QCOMPARE(fixture.hotkeys->combinations().size(), std::size_t(4));
+    }
+
     // A machine that slept through the night wakes in a session the gates
     // have not opened yet: the event opens them and fetches.
     void resume_into_a_session() {

@@ -61,6 +61,7 @@ void TidewickApp::set_up() {
     drag = new FloatingDrag(
         this, [this] { return !docked(); }, [this] { remember_place(); });
     watch_screens();
+    watch_system_events();
     init_action();
     init_shortcut_key();
     init_auto_run();

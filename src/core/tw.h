@@ -349,6 +349,7 @@ public:
     std::function<std::unique_ptr<hotkey::Backend>()> hotkey_backend = system_hotkeys;
     static std::unique_ptr<hotkey::Backend> system_hotkeys();
     std::unique_ptr<hotkey::HotkeySet> hotkeys;
+    bool hotkeys_lent = false;  // to the shortcut key page, while it records
 
     // The trading-hours gates read this clock; tests set it.
     GateClock clock;
@@ -429,10 +430,9 @@ private:
     std::optional<QRect> beside_tray(const QSize& size) const;
     // Stores where a drag left the ticker, for its screen.
     void remember_place();
-    // A screen added, removed or resized (XRandR, a display change): the
-    // ticker goes to its place now, and a market in session fetches at once.
+    // A screen added, removed or resized (XRandR, a display change) is a
+    // change of the system like the others.
     void watch_screens();
-    void screens_changed();
     FloatingDrag* drag = nullptr;
     // The shell's windows died and took the docked window with them: Qt
     // keeps the dead handle, so the ticker gets a native window anew.
@@ -449,15 +449,12 @@ private:
     // market in session fetches at once. Events that come together get one
     // reaction.
     void system_changed();
-    // Watched from the first turn of the event loop, through the desktop
-    // set-up used.
+    // Through the desktop the ticker was set up with.
     void watch_system_events();
-    bool queue_system_watch();
     // Puts the ticker in its place even where what the follow tick compares
     // did not change (the rebar stayed, the scale did not).
     virtual void place_again();
     std::unique_ptr<system_events::Watch> system_watch;
     std::unique_ptr<QAbstractNativeEventFilter> system_filter;
     bool system_change_due = false;
-    const bool system_watch_queued = queue_system_watch();
 };

@@ -25,11 +25,6 @@ private:
 
 }  // namespace
 
-bool TidewickApp::queue_system_watch() {
-    QTimer::singleShot(0, this, [this] { watch_system_events(); });
-    return true;
-}
-
 void TidewickApp::watch_system_events() {
     const auto changed = [this](system_events::Event) { system_changed(); };
     system_watch = desktop->watch_system_events(changed);
@@ -40,10 +35,12 @@ void TidewickApp::watch_system_events() {
 void TidewickApp::system_changed() {
     if (system_change_due) return;
     system_change_due = true;
+    // From the event loop: a screen being removed is still among the screens.
     QTimer::singleShot(0, this, [this] {
         system_change_due = false;
         place_again();
-        register_shortcut_keys(false);
+        // Lent to the shortcut key page, they come back when it is done.
+        if (!hotkeys_lent) register_shortcut_keys(false);
         // The gates first: the machine may have slept into a session.
         if (time_start->isActive()) {
             start();

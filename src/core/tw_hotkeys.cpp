@@ -53,6 +53,7 @@ void TidewickApp::init_shortcut_key() {
 }
 
 void TidewickApp::lend_hotkeys(bool recording) {
+    hotkeys_lent = recording;
     if (!recording) {
         // The user heard of refused combinations at the last save or start.
         register_shortcut_keys(false);

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include "core/tw.h"
 #include "lib/config.h"
@@ -85,23 +84,16 @@ void TidewickApp::remember_place() {
 }
 
 void TidewickApp::watch_screens() {
-    // From the event loop: a screen being removed is still among the screens.
-    const auto later = [this] { QTimer::singleShot(0, this, &TidewickApp::screens_changed); };
-    const auto watch = [this, later](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, later);
-        connect(screen, &QScreen::availableGeometryChanged, this, later);
+    const auto changed = [this] { system_changed(); };
+    const auto watch = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
     };
     for (QScreen* screen : QGuiApplication::screens()) watch(screen);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, later](QScreen* screen) {
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
         watch(screen);
-        later();
+        changed();
     });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, later);
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, later);
-}
-
-void TidewickApp::screens_changed() {
-    get_taskbar_size();
-    fetch_at_once(session::Market::stocks);
-    fetch_at_once(session::Market::futures);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, changed);
 }
