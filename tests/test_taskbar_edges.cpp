@@ -23,6 +23,21 @@ private:
 
 const Sections kBottom{{0, 1032, 1920, 1080}, {1620, 1032, 1920, 1080}};
 
+// A Windows 11 ticker `width` wide on a 1920 x 1080 screen whose taskbar is
+// where `sections` says, shown and done with its own placing after start.
+std::unique_ptr<Win11FloatingTidewickApp> shown_ticker(
+    TickerFixture& fixture, const std::shared_ptr<std::optional<Sections>>& sections, int width) {
+    fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
+    auto t = fixture.create<Win11FloatingTidewickApp>([&](Win11FloatingTidewickApp& t) {
+        t.desktop = std::make_unique<EdgeDesktop>(fixture.desktop, sections);
+        t.screen_geometry = [] { return QRect(0, 0, 1920, 1080); };
+    });
+    t->setFixedSize(width, 40);
+    t->show();
+    QTest::qWait(600);
+    return t;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(window_rect::Sections)
@@ -52,15 +67,8 @@ private slots:
         QFETCH(QPoint, at);
         if (qApp->devicePixelRatio() != 1) QSKIP("the table counts pixels at 100 %");
         TickerFixture fixture({}, false);
-        fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
         const auto sections = std::make_shared<std::optional<Sections>>(kBottom);
-        const auto t = fixture.create<Win11FloatingTidewickApp>([&](Win11FloatingTidewickApp& t) {
-            t.desktop = std::make_unique<EdgeDesktop>(fixture.desktop, sections);
-            t.screen_geometry = [] { return QRect(0, 0, 1920, 1080); };
-        });
-        t->setFixedSize(width, 40);
-        t->show();
-        QTest::qWait(600);  // its own later placing after start is done
+        const auto t = shown_ticker(fixture, sections, width);
         // The taskbar goes to its edge: the follow tick moves the ticker.
         *sections = edge;
         QTRY_COMPARE(t->pos(), at);
@@ -92,15 +100,8 @@ private slots:
         QFETCH(Sections, away);
         if (qApp->devicePixelRatio() != 1) QSKIP("the table counts pixels at 100 %");
         TickerFixture fixture({}, false);
-        fixture.desktop->sections = window_rect::SectionsWidth{300, 48};
         const auto sections = std::make_shared<std::optional<Sections>>(kBottom);
-        const auto t = fixture.create<Win11FloatingTidewickApp>([&](Win11FloatingTidewickApp& t) {
-            t.desktop = std::make_unique<EdgeDesktop>(fixture.desktop, sections);
-            t.screen_geometry = [] { return QRect(0, 0, 1920, 1080); };
-        });
-        t->setFixedSize(60, 40);
-        t->show();
-        QTest::qWait(600);  // its own later placing after start is done
+        const auto t = shown_ticker(fixture, sections, 60);
         *sections = shown;
         QTest::qWait(400);  // two follow ticks
         const QRect placed = t->geometry();
