@@ -130,11 +130,20 @@ polling = True
 futures = True
 monitor = False
 
+$(endpoints_section)
+INI
+}
+
+# Every service the program talks to at the simulator $url, so that no
+# switch of source or line ever reaches the network.
+endpoints_section() {
+    cat <<INI
 [endpoints]
 snowball_web = $url
 snowball_api = $url
 sina_hq = $url
 sina_w = $url
+tencent = $url
 update_gitee = $url/api/v5
 update_github = $url
 INI

@@ -45,14 +45,7 @@ source = $1
 [display]
 calendar_polling = False
 
-[endpoints]
-snowball_web = $url
-snowball_api = $url
-sina_hq = $url
-sina_w = $url
-tencent = $url
-update_gitee = $url/api/v5
-update_github = $url
+$(endpoints_section)
 INI
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "core/sina_js.h"
 #include "quote_target.h"
@@ -34,10 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const auto kind = data[0] % 2 ? SinaJs::Kind::stock : SinaJs::Kind::futures;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const auto line_end = rest.find('\n');
-    const std::string_view codes = rest.substr(0, line_end);
-    const std::string_view body =
-        line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
+    std::string_view codes;
+    std::string_view body;
+    std::tie(codes, body) = first_line_and_rest(rest);
 
     const auto list = run_parser(kTarget, [&] { return SinaJs::parse_lines(body, codes, kind); });
     if (!list) return 0;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include "core/snowball.h"
 #include "quote_target.h"
@@ -17,10 +18,9 @@ constexpr char kTarget[] = "fuzz_snowball";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const auto line_end = input.find('\n');
-    const std::string_view status_text = input.substr(0, line_end);
-    const std::string_view body =
-        line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
+    std::string_view status_text;
+    std::string_view body;
+    std::tie(status_text, body) = first_line_and_rest(input);
     long status = 0;
     std::from_chars(status_text.data(), status_text.data() + status_text.size(), status);
 

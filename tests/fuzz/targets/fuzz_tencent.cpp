@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "core/tencent.h"
 #include "quote_target.h"
@@ -33,10 +34,9 @@ bool requested(std::string_view codes, const std::string& code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const auto line_end = input.find('\n');
-    const std::string_view codes = input.substr(0, line_end);
-    const std::string_view body =
-        line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
+    std::string_view codes;
+    std::string_view body;
+    std::tie(codes, body) = first_line_and_rest(input);
 
     const auto list = run_parser(kTarget, [&] { return Tencent::parse_lines(body, codes); });
     if (!list) return 0;

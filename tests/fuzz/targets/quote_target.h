@@ -12,8 +12,16 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "core/quote.h"
+
+// The input's first line, up to the first line feed, and what follows it.
+inline std::pair<std::string_view, std::string_view> first_line_and_rest(std::string_view input) {
+    const auto line_end = input.find('\n');
+    return {input.substr(0, line_end),
+            line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1)};
+}
 
 [[noreturn]] inline void quote_fault(const char* target, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", target, what.c_str());
