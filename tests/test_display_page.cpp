@@ -1,8 +1,11 @@
 // The settings page "显示": what it writes to the user data file and what it
-// leaves alone, the aliases it stores, the ones it refuses, and its place in
-// the settings dialog beside the eight pages before it.
+// leaves alone, the aliases it stores, the ones it refuses, the taskbar the
+// ticker shows on, and its place in the settings dialog beside the eight
+// pages before it.
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,6 +41,12 @@ QCheckBox* switch_box(UiDisplayQWidget& page, const QString& key) {
         if (key == name) return box;
     }
     return nullptr;
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    return texts;
 }
 
 // Clicks the page's button with the boxes answered; the texts of the boxes.
@@ -85,6 +94,7 @@ private slots:
             UiDisplayQWidget& page = *dialog.ui_display;
             QVERIFY(!page.checkBox_show_names->isChecked());
             QVERIFY(page.checkBox_calendar_polling->isChecked());
+            QCOMPARE(page.comboBox_show_on->currentText(), QString("主显示器"));
             QVERIFY(page.alias_field("SZ002594"));
             QVERIFY(page.alias_field("AU0"));
             QCOMPARE(save(page, {"确认"}), QStringList{kSaved});
@@ -132,6 +142,65 @@ private slots:
                              key.toUtf8() + " = " + written.toUtf8());
         }
         QCOMPARE(read_bytes(path_), expected);
+    }
+
+    void show_on_round_trip_data() {
+        QTest::addColumn<QString>("stored");  // empty: the file lacks the key
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("picked");   // empty: left as shown
+        QTest::addColumn<QString>("written");  // empty: the file stays as it was
+        QTest::newRow("monitor 1") << "" << "主显示器" << "显示器 1" << "1";
+        QTest::newRow("all") << "" << "主显示器" << "所有任务栏" << "all";
+        QTest::newRow("back to primary") << "all" << "所有任务栏" << "主显示器" << "primary";
+        QTest::newRow("stored 2 kept") << "2" << "显示器 2" << "" << "";
+        QTest::newRow("stored 5 to all") << "5" << "显示器 5" << "所有任务栏" << "all";
+        QTest::newRow("a key that means the choice stays as written")
+            << "ALL" << "所有任务栏" << "所有任务栏" << "";
+        QTest::newRow("huge number") << "2147483647" << "显示器 2147483647" << "" << "";
+        QTest::newRow("letters") << "abc" << "主显示器" << "" << "";
+        QTest::newRow("zero picked as primary") << "0" << "主显示器" << "主显示器" << "";
+        QTest::newRow("negative replaced") << "-1" << "主显示器" << "显示器 1" << "1";
+        QTest::newRow("too big for a number") << "99999999999" << "主显示器" << "" << "";
+    }
+    // Every monitor Qt sees is offered, and a stored one beyond them (one
+    // unplugged since) shows and is kept; what is saved shows again on a new
+    // page.
+    void show_on_round_trip() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, picked);
+        QFETCH(QString, written);
+        if (!stored.isEmpty()) QVERIFY(save_keys(path_, "display", {{"taskbar", stored}}));
+        const QByteArray before = read_bytes(path_);
+        BaseSignal hub;
+        QSignalSpy updates(&hub, &BaseSignal::signal_display_update);
+        UiDisplayQWidget page(&hub);
+
+        QStringList expected = {"主显示器"};
+        const int screens = QGuiApplication::screens().size();
+        for (int i = 1; i <= screens; ++i) expected << QString("显示器 %1").arg(i);
+        if (shown.startsWith("显示器") && !expected.contains(shown)) expected << shown;
+        expected << "所有任务栏";
+        QCOMPARE(items(page.comboBox_show_on), expected);
+        QCOMPARE(page.comboBox_show_on->currentText(), shown);
+
+        if (!picked.isEmpty()) {
+            const int at = page.comboBox_show_on->findText(picked);
+            QVERIFY(at >= 0);
+            page.comboBox_show_on->setCurrentIndex(at);
+        }
+        QCOMPARE(save(page, {"确认"}), QStringList{kSaved});
+        QCOMPARE(updates.count(), 1);
+
+        QByteArray file = before;
+        if (!written.isEmpty() && stored.isEmpty()) {
+            file += "\r\n\r\n[display]\r\ntaskbar = " + written.toUtf8() + "\r\n";
+        } else if (!written.isEmpty()) {
+            file.replace("taskbar = " + stored.toUtf8(), "taskbar = " + written.toUtf8());
+        }
+        QCOMPARE(read_bytes(path_), file);
+        const UiDisplayQWidget again(&hub);
+        QCOMPARE(again.comboBox_show_on->currentText(), picked.isEmpty() ? shown : picked);
     }
 
     void aliases_round_trip_data() {
@@ -222,12 +291,13 @@ private slots:
         QVERIFY(save_keys(path_, "base", {{"symbol_3", " sh600519 "}, {"symbol_4", "AU0"}}));
         QVERIFY(save_keys(path_, "futures", {{"symbol_2", "RB0"}}));
         QVERIFY(save_keys(path_, "alias", {{"SH600519", "茅台"}}));
-        QVERIFY(save_keys(path_, "display", {{"calendar_polling", "False"}}));
+        QVERIFY(save_keys(path_, "display", {{"calendar_polling", "False"}, {"taskbar", "all"}}));
         page.hide();
         page.show();
         QVERIFY(page.alias_field("SH600519"));
         QCOMPARE(page.alias_field("SH600519")->text(), QString("茅台"));
         QVERIFY(!page.checkBox_calendar_polling->isChecked());
+        QCOMPARE(page.comboBox_show_on->currentText(), QString("所有任务栏"));
         int row = 0, column = 0, span = 0;
         const auto place = [&](const QString& code) {
             const int at = page.gridLayout_alias->indexOf(page.alias_field(code));

@@ -1,6 +1,7 @@
 #include "core/tw_setting/display/display.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,6 +28,20 @@ std::array<Switch, 4> switches(const Ui_Display& form) {
         {form.checkBox_repeat_alerts, "repeat_alerts", false},
         {form.checkBox_alert_details, "alert_details", false},
     }};
+}
+
+const char kShowOnKey[] = "taskbar";
+
+QString place_name(const ShowOn& place) {
+    switch (place.kind) {
+        case ShowOn::Kind::monitor:
+            return QString("显示器 %1").arg(place.monitor);
+        case ShowOn::Kind::all:
+            return "所有任务栏";
+        case ShowOn::Kind::primary:
+            break;
+    }
+    return "主显示器";
 }
 
 const char* const kCodeKeys[] = {"symbol", "symbol_2", "symbol_3", "symbol_4"};
@@ -104,6 +119,24 @@ void UiDisplayQWidget::load() {
     for (const Alias& alias : aliases_) {
         alias.field->setText(ini.value_or("alias", alias.code, "").trimmed());
     }
+    show_places(ShowOn::parse(ini.value_or("display", kShowOnKey, "")));
+}
+
+// The monitors Qt sees now, and a stored one beyond them on its own: an
+// unplugged monitor stays chosen, and no stored number can make a long list.
+void UiDisplayQWidget::show_places(const ShowOn& stored) {
+    QVector<ShowOn> places = {{}};
+    const int screens = QGuiApplication::screens().size();
+    for (int i = 1; i <= screens; ++i) places.append({ShowOn::Kind::monitor, i});
+    if (stored.kind == ShowOn::Kind::monitor && stored.monitor > screens) places.append(stored);
+    places.append({ShowOn::Kind::all, 0});
+    comboBox_show_on->clear();
+    for (const ShowOn& place : places) comboBox_show_on->addItem(place_name(place), place.text());
+    comboBox_show_on->setCurrentIndex(comboBox_show_on->findData(stored.text()));
+}
+
+ShowOn UiDisplayQWidget::chosen_place() const {
+    return ShowOn::parse(comboBox_show_on->currentData().toString());
 }
 
 // Stock codes in the left column, futures codes in the right one, each in
@@ -166,6 +199,11 @@ bool UiDisplayQWidget::write(const QVector<QPair<QString, QString>>& aliases) co
         const bool stored = is_true(ini->value_or("display", s.key, bool_text(s.fallback)));
         if (stored == s.box->isChecked()) continue;
         ini->set("display", s.key, bool_text(s.box->isChecked()));
+        changed = true;
+    }
+    const ShowOn place = chosen_place();
+    if (ShowOn::parse(ini->value_or("display", kShowOnKey, "")) != place) {
+        ini->set("display", kShowOnKey, place.text());
         changed = true;
     }
     for (const auto& [code, text] : aliases) {

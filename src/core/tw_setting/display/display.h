@@ -1,13 +1,15 @@
 #pragma once
 // Settings page "显示": whether the ticker shows names, an alias for each
-// code of the stock and futures pages, and the switches of calendar polling
-// and alerts. Saving writes only what differs from what the file means now,
-// so a user who never changes anything here never gets its sections.
+// code of the stock and futures pages, the switches of calendar polling and
+// alerts, and which taskbar the ticker shows on. Saving writes only what
+// differs from what the file means now, so a user who never changes anything
+// here never gets its sections.
 
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
+#include "core/show_on.h"
 #include "ui_display.h"
 
 class BaseSignal;
@@ -41,6 +43,8 @@ private:
     };
     void load();
     void show_aliases(const QStringList& codes);
+    void show_places(const ShowOn& stored);
+    ShowOn chosen_place() const;
     // False when the file was left as it is.
     bool write(const QVector<QPair<QString, QString>>& aliases) const;
 
