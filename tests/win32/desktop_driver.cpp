@@ -2,13 +2,19 @@
 // process of its own: a taskbar whose process a test can kill, and the
 // probes and input a user's eyes and hands would give.
 //
-//   tw_desktop taskbar [win11 [top|left|right]]
-//                                a taskbar at the bottom of the screen (Windows
-//                                11's on another edge), until killed; prints
-//                                the clicks it receives
+//   tw_desktop taskbar [win10|win11 [top|left|right]]
+//                                a taskbar at the bottom of the primary
+//                                monitor (or on another edge), until killed;
+//                                prints the clicks it receives
+//   tw_desktop secondary [win11] the taskbar of the other monitor, along its
+//                                bottom, until killed; Windows 10's with a
+//                                task list and a clock, Windows 11's bare
+//   tw_desktop monitors          prints each monitor, left to right
+//   tw_desktop autohide on|off   slides the taskbar away, 2 pixels left on
+//                                the screen, or back to its edge
 //   tw_desktop tray-width N      makes the notification area N pixels wide
 //   tw_desktop screen W H        changes the screen's resolution
-//   tw_desktop query             prints the taskbar's and the program's windows
+//   tw_desktop query             prints the taskbars' and the program's windows
 //   tw_desktop close             asks the ticker to close (WM_CLOSE)
 //   tw_desktop tray-menu OWNER ID MESSAGE X Y
 //                                a right click on the tray icon that the taskbar
@@ -21,6 +27,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -33,6 +40,10 @@ const wchar_t kTaskbar[] = L"Shell_TrayWnd";
 const wchar_t kRebar[] = L"ReBarWindow32";
 const wchar_t kStrip[] = L"MSTaskSwWClass";
 const wchar_t kTray[] = L"TrayNotifyWnd";
+const wchar_t kSecondary[] = L"Shell_SecondaryTrayWnd";
+const wchar_t kClock[] = L"ClockButton";
+// The same colour on every taskbar: a floating ticker looks the same on each.
+const COLORREF kBarColour = RGB(32, 32, 40);
 
 int scaled(int pixels) {
     HDC screen = GetDC(nullptr);
@@ -97,12 +108,12 @@ LRESULT CALLBACK taskbar_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
         std::printf("click %s %ld %ld\n", class_of(window).c_str(), at.x, at.y);
         std::fflush(stdout);
     }
-    if (message == WM_DESTROY && class_of(window) == "Shell_TrayWnd") PostQuitMessage(0);
+    if (message == WM_DESTROY && !GetParent(window)) PostQuitMessage(0);
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
 HWND make(const wchar_t* name, COLORREF colour, DWORD style, DWORD ex_style, RECT at,
-          HWND parent) {
+          HWND parent, bool activate = true) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = taskbar_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -110,14 +121,60 @@ HWND make(const wchar_t* name, COLORREF colour, DWORD style, DWORD ex_style, REC
     wc.hbrBackground = CreateSolidBrush(colour);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     RegisterClassW(&wc);
-    return CreateWindowExW(ex_style, name, nullptr, style | WS_VISIBLE, at.left, at.top,
-                           at.right - at.left, at.bottom - at.top, parent, nullptr, wc.hInstance,
-                           nullptr);
+    HWND window = CreateWindowExW(ex_style, name, nullptr, style | (activate ? WS_VISIBLE : 0),
+                                  at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
+                                  nullptr, wc.hInstance, nullptr);
+    // Shown without activation, Wine leaves a popup to no window manager.
+    if (!activate) ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+int serve(const char* ready) {
+    std::printf("%s ready\n", ready);
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+struct Monitor {
+    RECT rect;
+    bool primary;
+};
+
+BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(handle, &info);
+    reinterpret_cast<std::vector<Monitor>*>(list)->push_back(
+        {info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    return TRUE;
+}
+
+// Left to right, top to bottom, as the program numbers them.
+std::vector<Monitor> monitors() {
+    std::vector<Monitor> list;
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&list));
+    std::sort(list.begin(), list.end(), [](const Monitor& a, const Monitor& b) {
+        return a.rect.left != b.rect.left ? a.rect.left < b.rect.left : a.rect.top < b.rect.top;
+    });
+    return list;
+}
+
+int print_monitors() {
+    for (const Monitor& m : monitors()) {
+        std::printf("monitor=%ld,%ld,%ld,%ld primary=%d\n", m.rect.left, m.rect.top, m.rect.right,
+                    m.rect.bottom, m.primary ? 1 : 0);
+    }
+    return 0;
 }
 
 // The Windows 10 taskbar: the rebar with its task-button strip, the
-// notification area at the right; Windows 11's has no rebar, and may lie on
-// another edge (vertical, its notification area at the bottom).
+// notification area at its end; Windows 11's has no rebar. Either may lie on
+// another edge (vertical, the notification area at the bottom).
 int run_taskbar(bool win11, const std::string& edge) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -129,26 +186,50 @@ int run_taskbar(bool win11, const std::string& edge) {
                        : edge == "left"  ? RECT{0, 0, column, height}
                        : edge == "right" ? RECT{width - column, 0, width, height}
                                          : RECT{0, height - bar, width, height};
-    HWND taskbar = make(kTaskbar, RGB(32, 32, 40), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                        place, nullptr);
+    HWND taskbar =
+        make(kTaskbar, kBarColour, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, place, nullptr);
+    const int area_height = scaled(180);
     if (!win11) {
-        HWND rebar = make(kRebar, RGB(48, 48, 64), WS_CHILD, 0, {scaled(48), 0, width - tray, bar},
-                          taskbar);
-        make(kStrip, RGB(70, 90, 120), WS_CHILD, 0, {0, 0, width - tray - scaled(48), bar}, rebar);
+        // From the start button to the notification area, along the bar.
+        const RECT rebar_at = vertical ? RECT{0, scaled(48), column, height - area_height}
+                                       : RECT{scaled(48), 0, width - tray, bar};
+        HWND rebar = make(kRebar, RGB(48, 48, 64), WS_CHILD, 0, rebar_at, taskbar);
+        make(kStrip, RGB(70, 90, 120), WS_CHILD, 0,
+             {0, 0, rebar_at.right - rebar_at.left, rebar_at.bottom - rebar_at.top}, rebar);
     }
-    const RECT area = vertical ? RECT{0, height - scaled(180), column, height}
+    const RECT area = vertical ? RECT{0, height - area_height, column, height}
                                : RECT{width - tray, 0, width, bar};
     make(kTray, RGB(90, 60, 60), WS_CHILD, 0, area, taskbar);
-    std::printf("taskbar ready\n");
-    std::fflush(stdout);
     // As Explorer does after a restart, so programs add their icons again.
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    return serve("taskbar");
+}
+
+// Explorer's taskbar on a monitor other than the primary: no rebar and no
+// notification area. Windows 10's has its task list in a WorkerW and a
+// clock at the right end; Windows 11's neither.
+int run_secondary(bool win11) {
+    const std::vector<Monitor> list = monitors();
+    const auto other =
+        std::find_if(list.begin(), list.end(), [](const Monitor& m) { return !m.primary; });
+    if (other == list.end()) {
+        std::fprintf(stderr, "no second monitor\n");
+        return 1;
     }
-    return 0;
+    const RECT m = other->rect;
+    const int bar = scaled(40);
+    const int clock = scaled(88);
+    const int width = m.right - m.left;
+    HWND taskbar = make(kSecondary, kBarColour, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                        {m.left, m.bottom - bar, m.right, m.bottom}, nullptr, false);
+    if (!win11) {
+        HWND worker = make(L"WorkerW", RGB(48, 48, 64), WS_CHILD, 0,
+                           {scaled(48), 0, width - clock, bar}, taskbar);
+        make(L"MSTaskListWClass", RGB(70, 90, 120), WS_CHILD, 0,
+             {0, 0, width - clock - scaled(48), bar}, worker);
+        make(kClock, RGB(90, 60, 60), WS_CHILD, 0, {width - clock, 0, width, bar}, taskbar);
+    }
+    return serve("secondary");
 }
 
 int tray_width(int pixels) {
@@ -164,6 +245,41 @@ int tray_width(int pixels) {
         GetWindowRect(rebar, &r);
         MapWindowPoints(HWND_DESKTOP, taskbar, reinterpret_cast<POINT*>(&r), 2);
         MoveWindow(rebar, r.left, 0, bar.right - pixels - r.left, bar.bottom, TRUE);
+    }
+    return 0;
+}
+
+// Slides the taskbar in a few steps, as an auto-hidden one does: away to
+// the edge of the primary monitor it lies on, 2 pixels left on the screen,
+// or back flush with that edge.
+int autohide(bool away) {
+    HWND taskbar = FindWindowW(kTaskbar, nullptr);
+    RECT r;
+    if (!taskbar || !GetWindowRect(taskbar, &r)) return 1;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    const RECT m = info.rcMonitor;
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const bool vertical = width < height;
+    const bool at_start =
+        vertical ? r.left + r.right < m.left + m.right : r.top + r.bottom < m.top + m.bottom;
+    // Along the one axis the bar slides on: its place shown and slid away.
+    const int shown =
+        vertical ? (at_start ? m.left : m.right - width) : (at_start ? m.top : m.bottom - height);
+    const int hidden = vertical ? (at_start ? m.left - width + 2 : m.right - 2)
+                                : (at_start ? m.top - height + 2 : m.bottom - 2);
+    const int from = vertical ? r.left : r.top;
+    const int to = away ? hidden : shown;
+    const int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        const int at = from + (to - from) * step / steps;
+        if (!SetWindowPos(taskbar, nullptr, vertical ? at : r.left, vertical ? r.top : at, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+            return 1;
+        }
+        Sleep(25);
     }
     return 0;
 }
@@ -274,14 +390,21 @@ int query() {
     std::printf("screen=%d,%d dpi=%d\n", GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), scaled(96));
     std::printf("processes=%zu\n", program_processes().size());
-    HWND taskbar = FindWindowW(kTaskbar, nullptr);
-    if (!taskbar) return 0;
-    print_rect("taskbar", taskbar);
-    if (HWND tray = FindWindowExW(taskbar, nullptr, kTray, nullptr)) print_rect("tray", tray);
-    if (HWND rebar = FindWindowExW(taskbar, nullptr, kRebar, nullptr)) {
-        print_rect("rebar", rebar);
-        if (HWND strip = FindWindowExW(rebar, nullptr, kStrip, nullptr)) print_rect("strip", strip);
-        EnumChildWindows(rebar, print_docked, 0);
+    if (HWND taskbar = FindWindowW(kTaskbar, nullptr)) {
+        print_rect("taskbar", taskbar);
+        if (HWND tray = FindWindowExW(taskbar, nullptr, kTray, nullptr)) print_rect("tray", tray);
+        if (HWND rebar = FindWindowExW(taskbar, nullptr, kRebar, nullptr)) {
+            print_rect("rebar", rebar);
+            if (HWND strip = FindWindowExW(rebar, nullptr, kStrip, nullptr)) {
+                print_rect("strip", strip);
+            }
+            EnumChildWindows(rebar, print_docked, 0);
+        }
+    }
+    if (HWND secondary = FindWindowW(kSecondary, nullptr)) {
+        print_rect("secondary", secondary);
+        HWND clock = FindWindowExW(secondary, nullptr, kClock, nullptr);
+        if (clock) print_rect("clock", clock);
     }
     EnumWindows(print_top_level, 0);
     return 0;
@@ -354,9 +477,9 @@ int tray_menu(long owner, long id, long callback, int x, int y) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tw_desktop taskbar [win11 [top|left|right]] | tray-width N | screen W H |"
-                 " query | close | keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y |"
-                 " resume | nudge\n");
+                 "usage: tw_desktop taskbar [win10|win11 [top|left|right]] | secondary [win11] |"
+                 " monitors | autohide on|off | tray-width N | screen W H | query | close |"
+                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y | resume | nudge\n");
     return 2;
 }
 
@@ -366,8 +489,15 @@ int main(int argc, char** argv) {
     SetProcessDPIAware();
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "taskbar") {
-        const bool win11 = argc > 2 && std::string(argv[2]) == "win11";
-        return run_taskbar(win11, win11 && argc > 3 ? argv[3] : "bottom");
+        const std::string form = argc > 2 ? argv[2] : "";
+        const bool on_edge = (form == "win10" || form == "win11") && argc > 3;
+        return run_taskbar(form == "win11", on_edge ? argv[3] : "bottom");
+    }
+    if (command == "secondary") return run_secondary(argc > 2 && std::string(argv[2]) == "win11");
+    if (command == "monitors") return print_monitors();
+    if (command == "autohide" && argc == 3) {
+        const std::string state = argv[2];
+        if (state == "on" || state == "off") return autohide(state == "on");
     }
     if (command == "tray-width" && argc == 3) return tray_width(std::atoi(argv[2]));
     if (command == "screen" && argc == 4) return screen(std::atoi(argv[2]), std::atoi(argv[3]));
