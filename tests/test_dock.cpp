@@ -40,6 +40,28 @@ private slots:
         expect(110, 90);
     }
 
+    // A taskbar at the screen's side: the ticker ends the task list, as
+    // wide as the taskbar and as high as its two lines, at any scale; it
+    // keeps that place while the quotes move.
+    void docked_at_the_side() {
+        TickerFixture fixture({}, false);
+        fixture.desktop->taskbar = true;
+        fixture.desktop->rebar = {0, 0, 62, 1000};
+        const auto ticker = fixture.create();
+        ticker->show();
+        const qreal scale = ticker->devicePixelRatioF();
+        const int lines = qRound(ticker->sizeHint().height() * scale);
+        const taskbar::DockLayout& layout = *fixture.desktop->docked_with;
+        QCOMPARE(layout.ticker, (taskbar::Geometry{0, 1000 - lines, 62, lines}));
+        QCOMPARE(layout.strip, (taskbar::Geometry{0, 0, 62, 1000 - lines}));
+        QCOMPARE(ticker->geometry(),
+                 QRect(0, qRound((1000 - lines) / scale), qRound(62 / scale), qRound(lines / scale)));
+        const int tries = fixture.desktop->docking_tries;
+        ticker->apply_display();  // the width the texts need is checked again
+        QTest::qWait(300);
+        QCOMPARE(fixture.desktop->docking_tries, tries);
+    }
+
     // The shell restarts: its death took the docked window with it. The
     // ticker gets a window anew, floats, and docks into the new rebar at
     // once, squeezing the new strip once.

@@ -162,7 +162,9 @@ void TidewickApp::move_window() {
     // the ticker's share grows with the scale so its text keeps its room.
     const qreal ratio = devicePixelRatioF();
     const taskbar::Dock dock{m_h_taskbar, m_h_bar, m_h_min};
-    const taskbar::DockLayout layout = taskbar::dock_layout(b, qRound(ticker_width() * ratio));
+    const QSize size = floating_size();
+    const taskbar::DockLayout layout =
+        taskbar::dock_layout(b, qRound(ticker_width() * ratio), qRound(size.height() * ratio));
     if (!desktop->dock_ticker(dock, winId(), layout)) {
         // Tried again later, not on every tick: each try re-creates the window.
         dock_failed.start();
@@ -194,10 +196,14 @@ void TidewickApp::renew_native_window() {
 
 // Floating, nothing limits the size: the lines get the room their text
 // needs, and the ticker narrows again when the text does.
+QSize TidewickApp::floating_size() const {
+    const QSize need = sizeHint();
+    return QSize(std::max(ticker_width(), need.width()), need.height());
+}
+
 taskbar::Geometry TidewickApp::floating_geometry() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize need = sizeHint();
-    const QSize size(std::max(ticker_width(), need.width()), need.height());
+    const QSize size = floating_size();
     QRect placed(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size);
     if (const auto left = left_place(size)) {
         placed = *left;

@@ -423,6 +423,8 @@ private:
 
     void float_window();
     taskbar::Geometry floating_geometry();
+    // What the lines need, at least the ticker's width.
+    QSize floating_size() const;
     // Where the user left the floating ticker, on the screen it was left on
     // or else the primary one; absent until a drag.
     std::optional<QRect> left_place(const QSize& size) const;

@@ -191,7 +191,9 @@ int TidewickApp::names_width() const {
 }
 
 void TidewickApp::follow_width() {
-    if (docked() && std::abs(width() - ticker_width()) > 1) move_window();
+    // Docked at the screen's side, the ticker is as wide as the taskbar.
+    const bool across = b.width() >= b.height();
+    if (docked() && across && std::abs(width() - ticker_width()) > 1) move_window();
 }
 
 void TidewickApp::set_color(const QuoteValue& price, const QuoteValue& change,

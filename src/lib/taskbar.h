@@ -41,13 +41,15 @@ bool is_window(Handle window);
 std::optional<Rect> window_rect(Handle window);  // screen pixels
 
 // Where the strip and the ticker go inside a rebar of the given rectangle:
-// the ticker takes the rightmost ticker_width pixels, its top 6 pixels above
-// the rebar's, and the strip keeps the rest.
+// across the screen, the ticker takes the rightmost ticker_width pixels, its
+// top 6 pixels above the rebar's; in a taller than wide rebar (a taskbar at
+// the screen's side), the bottom ticker_height pixels. The strip keeps the
+// rest.
 struct DockLayout {
     Geometry strip;
     Geometry ticker;
 };
-DockLayout dock_layout(const Rect& rebar, int ticker_width);
+DockLayout dock_layout(const Rect& rebar, int ticker_width, int ticker_height);
 
 // Makes the ticker the rebar's child, then moves it and the strip. Returns
 // false, with the strip untouched and the ticker top-level, when one of the

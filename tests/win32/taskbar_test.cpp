@@ -115,7 +115,7 @@ TEST_CASE("dock_ticker squeezes the strip and puts the ticker at the rebar's rig
         REQUIRE(rebar);
         CHECK(*rebar == Rect{100, 704, 900, 744});
 
-        CHECK(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, width)));
+        CHECK(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, width, 40)));
 
         CHECK(placement(bar.strip) == Geometry{0, 0, 800 - width, 40});
         CHECK(parent_of(ticker.window) == bar.rebar);
@@ -128,7 +128,7 @@ TEST_CASE("docking again follows a resized rebar and keeps the ticker its child"
     const Ticker ticker;
     REQUIRE(
         taskbar::dock_ticker(bar.dock(), ticker.id(),
-                             taskbar::dock_layout(*taskbar::window_rect(handle(bar.rebar)), 55)));
+                             taskbar::dock_layout(*taskbar::window_rect(handle(bar.rebar)), 55, 40)));
 
     // The taskbar grows taller and the rebar wider.
     MoveWindow(bar.tray.window, 0, 660, 1024, 88, TRUE);
@@ -137,7 +137,7 @@ TEST_CASE("docking again follows a resized rebar and keeps the ticker its child"
     REQUIRE(rebar);
     CHECK(*rebar == Rect{50, 664, 950, 744});
 
-    CHECK(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, 55)));
+    CHECK(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, 55, 40)));
     CHECK(placement(bar.strip) == Geometry{0, 0, 845, 80});
     CHECK(parent_of(ticker.window) == bar.rebar);
     CHECK(placement(ticker.window) == Geometry{845, -6, 55, 80});
@@ -152,7 +152,7 @@ TEST_CASE("without the taskbar nothing is found and the ticker floats") {
     REQUIRE(dock.complete());
     const auto rebar = taskbar::window_rect(dock.rebar);
     REQUIRE(rebar);
-    REQUIRE(taskbar::dock_ticker(dock, ticker.id(), taskbar::dock_layout(*rebar, 55)));
+    REQUIRE(taskbar::dock_ticker(dock, ticker.id(), taskbar::dock_layout(*rebar, 55, 40)));
 
     taskbar::undock(ticker.id());
     CHECK(parent_of(ticker.window) == GetDesktopWindow());
@@ -162,7 +162,7 @@ TEST_CASE("without the taskbar nothing is found and the ticker floats") {
     check_nothing_found();
     CHECK_FALSE(taskbar::is_window(dock.rebar));
     CHECK_FALSE(taskbar::window_rect(dock.rebar));
-    CHECK_FALSE(taskbar::dock_ticker(dock, ticker.id(), taskbar::dock_layout(*rebar, 55)));
+    CHECK_FALSE(taskbar::dock_ticker(dock, ticker.id(), taskbar::dock_layout(*rebar, 55, 40)));
     CHECK(IsWindow(ticker.window));
 }
 
@@ -174,7 +174,7 @@ TEST_CASE("a ticker that cannot join the rebar leaves the strip as it was") {
     REQUIRE(DestroyWindow(dead));
     const auto rebar = taskbar::window_rect(handle(bar.rebar));
     REQUIRE(rebar);
-    CHECK_FALSE(taskbar::dock_ticker(bar.dock(), handle(dead), taskbar::dock_layout(*rebar, 55)));
+    CHECK_FALSE(taskbar::dock_ticker(bar.dock(), handle(dead), taskbar::dock_layout(*rebar, 55, 40)));
     CHECK(placement(bar.strip) == Geometry{0, 0, 800, 40});
 }
 
@@ -183,7 +183,7 @@ TEST_CASE("restore_strip gives the task strip the rebar's whole width again") {
     const Ticker ticker;
     const auto rebar = taskbar::window_rect(handle(bar.rebar));
     REQUIRE(rebar);
-    REQUIRE(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, 55)));
+    REQUIRE(taskbar::dock_ticker(bar.dock(), ticker.id(), taskbar::dock_layout(*rebar, 55, 40)));
 
     CHECK(taskbar::restore_strip(bar.dock(), *rebar));
     CHECK(placement(bar.strip) == Geometry{0, 0, 800, 40});
