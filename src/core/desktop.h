@@ -37,6 +37,8 @@ public:
     virtual std::optional<window_rect::Sections> taskbar_sections() {
         return window_rect::get_taskbar_sections();
     }
+    // Every monitor's taskbar, the primary one first.
+    virtual std::vector<window_rect::Taskbar> taskbars() { return window_rect::get_taskbars(); }
     virtual bool set_click_through(taskbar::Handle window) {
         return taskbar::set_click_through(window);
     }

@@ -13,6 +13,7 @@
 
 #include "core/endpoints.h"
 #include "core/floating_drag.h"
+#include "core/ticker_copy.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
@@ -109,6 +110,7 @@ void TidewickApp::init_ui() {
     set_label_fonts();
     // The file first: a floating ticker goes where the user left it.
     apply_user_data();
+    follow_taskbars();
     set_taskbar();
 }
 
@@ -132,6 +134,7 @@ void TidewickApp::apply_background(const QColor& color) {
     default_style = style_for_background(color);
     label_value->setStyleSheet(default_style);
     label_rate->setStyleSheet(default_style);
+    mirror_copies();
 }
 
 void TidewickApp::set_background_color(const QColor& color) {
@@ -141,7 +144,8 @@ void TidewickApp::set_background_color(const QColor& color) {
 void TidewickApp::set_taskbar() {
     const taskbar::Dock dock = desktop->find_dock();
     const auto rect = dock.complete() ? desktop->window_rect(dock.rebar) : std::nullopt;
-    if (!rect) {
+    // Another monitor's taskbar has no rebar to join.
+    if (!rect || main_spot) {
         float_window();
         return;
     }
@@ -205,7 +209,9 @@ taskbar::Geometry TidewickApp::floating_geometry() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size = floating_size();
     QRect placed(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size);
-    if (const auto left = left_place(size)) {
+    if (main_spot) {
+        placed = left_place(size, main_spot->screen.geometry).value_or(floating_on(*main_spot, size));
+    } else if (const auto left = left_place(size)) {
         placed = *left;
     } else if (const auto tray = beside_tray(size)) {
         placed = *tray;
@@ -235,14 +241,18 @@ void TidewickApp::float_window() {
 
 void TidewickApp::timer_set_taskbar(int interval) {
     time_set_taskbar = new QTimer(this);
-    connect(time_set_taskbar, &QTimer::timeout, this, &TidewickApp::get_taskbar_size);
+    connect(time_set_taskbar, &QTimer::timeout, this, [this] {
+        follow_taskbars();
+        get_taskbar_size();
+    });
     time_set_taskbar->start(interval);
 }
 
 void TidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
     if (!docked()) {
-        const bool may_try = !dock_failed.isValid() || dock_failed.elapsed() >= kDockRetryMs;
+        const bool may_try =
+            !main_spot && (!dock_failed.isValid() || dock_failed.elapsed() >= kDockRetryMs);
         if (may_try && desktop->find_dock().complete()) {
             if (!desktop->is_window(winId())) renew_native_window();
             const bool shown = isVisible();
@@ -258,7 +268,7 @@ void TidewickApp::get_taskbar_size() {
         return;
     }
     const auto rect = desktop->window_rect(m_h_bar);
-    if (!rect || !desktop->is_window(m_h_min) || !desktop->is_window(winId())) {
+    if (!rect || main_spot || !desktop->is_window(m_h_min) || !desktop->is_window(winId())) {
         float_window();
         return;
     }
@@ -340,6 +350,7 @@ void TidewickApp::closeEvent(QCloseEvent* event) {
                               time, time_futures}) {
             timer->stop();
         }
+        copies.clear();
         // The task buttons get back the room the ticker took.
         give_strip_back();
         print_line("Close End");

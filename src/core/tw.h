@@ -25,6 +25,7 @@
 #include "core/sina_js.h"
 #include "core/snowball.h"
 #include "core/source_failover.h"
+#include "core/taskbar_spots.h"
 #include "core/tencent.h"
 #include "lib/hotkey.h"
 #include "lib/ini.h"
@@ -35,6 +36,7 @@
 class FloatingDrag;
 class QLabel;
 class QMenu;
+class TickerCopy;
 class UiSettingQWidget;
 
 // The clock the trading-hours gates read. Set to a function of the date and
@@ -351,6 +353,21 @@ public:
     std::unique_ptr<hotkey::HotkeySet> hotkeys;
     bool hotkeys_lent = false;  // to the shortcut key page, while it records
 
+    // The screens as Qt sees them; tests set their own.
+    std::function<std::vector<Screen>()> screens = qt_screens;
+    static std::vector<Screen> qt_screens();
+    // The taskbar the user chose when it is not the primary one, and the
+    // others that show a copy; both follow monitors that come and go.
+    std::optional<Spot> main_spot;
+    std::vector<Spot> copy_spots;
+    std::vector<std::unique_ptr<TickerCopy>> copies;
+    // Not hidden or minimized by the user; copies show only then.
+    virtual bool shown_by_user() const { return isVisible() && !isMinimized(); }
+    // Each follow tick: which taskbars show the ticker now.
+    void follow_taskbars();
+    // The copies take the ticker's texts and colours.
+    void mirror_copies();
+
     // The trading-hours gates read this clock; tests set it.
     GateClock clock;
     // Built from the file's [holidays] on first use, again after codes are
@@ -427,7 +444,8 @@ private:
     QSize floating_size() const;
     // Where the user left the floating ticker, on the screen it was left on
     // or else the primary one; absent until a drag.
-    std::optional<QRect> left_place(const QSize& size) const;
+    // On `screen`'s rectangle when one is given.
+    std::optional<QRect> left_place(const QSize& size, const QRect& screen = {}) const;
     // Left of a desktop panel's system tray on the primary screen.
     std::optional<QRect> beside_tray(const QSize& size) const;
     // Stores where a drag left the ticker, for its screen.
@@ -456,6 +474,8 @@ private:
     // Puts the ticker in its place even where what the follow tick compares
     // did not change (the rebar stayed, the scale did not).
     virtual void place_again();
+    // Copies sit on their taskbars and show while the ticker does.
+    void place_copies();
     std::unique_ptr<system_events::Watch> system_watch;
     std::unique_ptr<QAbstractNativeEventFilter> system_filter;
     bool system_change_due = false;

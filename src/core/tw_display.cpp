@@ -134,6 +134,7 @@ void TidewickApp::show_value_polling(const QStringList& codes, const QString& do
         mute_if_stale(main_pair(), first_pair_market());
     }
     follow_width();
+    mirror_copies();
 }
 
 void TidewickApp::show_value_futures_polling(const QStringList& codes, const QString& down_style,
@@ -151,6 +152,7 @@ void TidewickApp::show_value_futures_polling(const QStringList& codes, const QSt
         mute_if_stale(beside_stocks ? futures_pair() : main_pair(), session::Market::futures);
     }
     follow_width();
+    mirror_copies();
 }
 
 QString TidewickApp::name_prefix(const QString& code) const {

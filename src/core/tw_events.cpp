@@ -56,5 +56,6 @@ void TidewickApp::place_again() {
     dock_failed.invalidate();
     // Docked, any rebar counts as moved, so the ticker docks at the new scale.
     if (docked()) b = taskbar::Rect{};
+    follow_taskbars();
     get_taskbar_size();
 }

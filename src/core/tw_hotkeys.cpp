@@ -136,4 +136,5 @@ void TidewickApp::set_shortcut_key(int data) {
         default:
             break;
     }
+    place_copies();
 }

@@ -28,5 +28,6 @@ void TidewickApp::apply_display() {
     config = read_user_data(user_data_path).value_or(Ini());
     details_shown.clear();  // an alias may have changed
     follow_width();
+    follow_taskbars();  // the taskbar to show on may have changed
     refresh_details();
 }

@@ -39,10 +39,13 @@ QRect kept_on(const QRect& placed, const QRect& screen) {
 
 }  // namespace
 
-std::optional<QRect> TidewickApp::left_place(const QSize& size) const {
+std::optional<QRect> TidewickApp::left_place(const QSize& size, const QRect& on) const {
     // The screen it was last left on, else the primary one.
     const QString last = config.value_or(kPlace, kLastScreen, "");
-    for (QScreen* screen : {screen_named(last), QGuiApplication::primaryScreen()}) {
+    const auto candidates =
+        on.isNull() ? std::vector<QScreen*>{screen_named(last), QGuiApplication::primaryScreen()}
+                    : std::vector<QScreen*>{QGuiApplication::screenAt(on.center())};
+    for (QScreen* screen : candidates) {
         if (!screen) continue;
         const QStringList xy = config.value_or(kPlace, screen_key(screen), "").split(',');
         bool x_ok = false;

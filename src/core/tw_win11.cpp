@@ -15,45 +15,6 @@ void Win11FloatingTidewickApp::set_up() {
     timer_set_topmost(500);
 }
 
-namespace {
-
-QRect logical(const taskbar::Rect& r, qreal ratio) {
-    return QRect(QPoint(qRound(r.left / ratio), qRound(r.top / ratio)),
-                 QPoint(qRound(r.right / ratio) - 1, qRound(r.bottom / ratio) - 1));
-}
-
-bool vertical(const QRect& bar) {
-    return bar.width() < bar.height();
-}
-
-// A taskbar on the top edge: the ticker's right edge meets the area, its
-// top 3 pixels above the screen's. On the left or right edge: its bottom
-// meets the area, centred on the taskbar's width from the screen's edge.
-// Anchored to the screen, it stays put while an auto-hidden taskbar slides.
-// Absent for the bottom edge.
-std::optional<QPoint> beside_area_on_edge(const window_rect::Sections& sections,
-                                          const QRect& screen, const QSize& size, qreal ratio) {
-    const QRect bar = logical(sections.taskbar, ratio);
-    const QRect area = logical(sections.area, ratio);
-    if (vertical(bar)) {
-        const bool left = bar.center().x() < screen.center().x();
-        const int from = left ? screen.left() : screen.right() + 1 - bar.width();
-        const int x = from + (bar.width() - size.width()) / 2;
-        return QPoint(qBound(screen.left(), x, screen.right() + 1 - size.width()),
-                      area.top() - size.height());
-    }
-    if (bar.center().y() > screen.center().y()) return std::nullopt;
-    return QPoint(area.left() - size.width(), screen.top() - 3);
-}
-
-// An auto-hidden taskbar leaves a sliver of itself on the screen.
-bool slid_away(const window_rect::Sections& sections, const QRect& screen, qreal ratio) {
-    const QRect bar = logical(sections.taskbar, ratio);
-    const QRect seen = bar & screen;
-    return vertical(bar) ? seen.width() * 2 < bar.width() : seen.height() * 2 < bar.height();
-}
-
-}  // namespace
 
 // No docking: the window floats where the notification area begins.
 void Win11FloatingTidewickApp::init_ui() {
@@ -76,13 +37,20 @@ void Win11FloatingTidewickApp::move_window() {
         move(area.right() + 1 - width(), area.bottom() + 1 - height());
         return;
     }
-    // The probe counts physical pixels, Qt device-independent ones.
+    if (main_spot) {
+        move(floating_on(*main_spot, size()).topLeft());
+        return;
+    }
+    // A taskbar on another edge than the bottom.
     if (sections) {
-        if (const auto at = beside_area_on_edge(*sections, screen_rect, size(), devicePixelRatioF())) {
-            move(*at);
+        const Spot spot = primary_spot();
+        const QRect bar = logical(sections->taskbar, spot.screen);
+        if (bar.width() < bar.height() || bar.center().y() < screen_rect.center().y()) {
+            move(floating_on(spot, size()).topLeft());
             return;
         }
     }
+    // The probe counts physical pixels, Qt device-independent ones.
     const int area_width = qRound(*sections_width / devicePixelRatioF());
     move(screen_rect.x() + screen_rect.width() - area_width - width(),
          screen_rect.y() + screen_rect.height() - height() + 3);
@@ -92,6 +60,12 @@ void Win11FloatingTidewickApp::move_window() {
 // another primary screen), places it again within one tick.
 void Win11FloatingTidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
+    if (main_spot) {
+        const QPoint at = floating_on(*main_spot, size()).topLeft();
+        if (pos() != at) move(at);
+        hide_with_taskbar(main_spot->taskbar && slid_away(*main_spot->taskbar, main_spot->screen));
+        return;
+    }
     const auto probe = desktop->sections_width();
     bool area_moved = probe && probe->width != sections_width;
     if (area_moved) sections_width = probe->width;
@@ -102,8 +76,15 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
         area_moved = true;
     }
     if (area_moved || screen_geometry() != screen_rect) move_window();
-    // An auto-hidden taskbar: the ticker hides and shows with it.
-    const bool away = sections && slid_away(*sections, screen_geometry(), devicePixelRatioF());
+    hide_with_taskbar(sections && slid_away(*sections, primary_spot().screen));
+}
+
+Spot Win11FloatingTidewickApp::primary_spot() const {
+    return Spot{Screen{screen_geometry(), {}, devicePixelRatioF(), true}, sections, true};
+}
+
+// An auto-hidden taskbar: the ticker hides and shows with it.
+void Win11FloatingTidewickApp::hide_with_taskbar(bool away) {
     if (away && isVisible()) {
         hidden_with_taskbar = true;
         hide();
@@ -161,4 +142,8 @@ void Win11FloatingTidewickApp::closeEvent(QCloseEvent* event) {
 
 void Win11FloatingTidewickApp::move_window_later(int msecs) {
     QTimer::singleShot(msecs, this, [this] { move_window(); });
+}
+
+bool Win11FloatingTidewickApp::shown_by_user() const {
+    return (isVisible() || hidden_with_taskbar) && !isMinimized();
 }

@@ -44,7 +44,13 @@ protected:
     void set_up() override;
     void closeEvent(QCloseEvent* event) override;
 
+    // Hidden with an auto-hidden taskbar, it still counts as shown.
+    bool shown_by_user() const override;
+
 private:
     void move_window_later(int msecs);
+    // The primary taskbar as a place to float on.
+    Spot primary_spot() const;
+    void hide_with_taskbar(bool away);
     void place_again() override;
 };

@@ -3,6 +3,7 @@
 // begins. Qt-free; absent on systems without that taskbar.
 
 #include <optional>
+#include <vector>
 
 #include "lib/taskbar.h"
 
@@ -27,5 +28,16 @@ struct Sections {
     bool operator!=(const Sections& o) const { return !(*this == o); }
 };
 std::optional<Sections> get_taskbar_sections();
+
+// A taskbar of any monitor: the primary one ("Shell_TrayWnd") with its
+// notification area, or a secondary one ("Shell_SecondaryTrayWnd"), which
+// has none: its clock area ("ClockButton") stands in, or else the clock
+// area's usual size at the bar's end (88 pixels at 100 %).
+struct Taskbar {
+    Sections sections;
+    bool primary;
+};
+// The primary taskbar first.
+std::vector<Taskbar> get_taskbars();
 
 }  // namespace window_rect

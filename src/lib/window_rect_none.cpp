@@ -12,4 +12,8 @@ std::optional<Sections> get_taskbar_sections() {
     return std::nullopt;
 }
 
+std::vector<Taskbar> get_taskbars() {
+    return {};
+}
+
 }  // namespace window_rect

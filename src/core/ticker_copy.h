@@ -1,0 +1,25 @@
+#pragma once
+// A copy of the ticker on another taskbar: the same lines with the same
+// texts and colours, copied from the ticker after each of its display
+// steps. It takes no clicks and never the focus; over a taskbar it is
+// transparent, elsewhere painted in the ticker's background.
+
+#include <QWidget>
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+
+class TickerCopy : public QWidget {
+    Q_OBJECT
+public:
+    explicit TickerCopy(bool over_taskbar);
+    // Takes the texts, styles and fonts of the labels the grid holds.
+    void mirror(const QGridLayout& from, const QPalette& palette);
+    // The text a line shows, by its place in the grid; empty where none.
+    QString text_at(int row, int column) const;
+
+private:
+    QGridLayout* grid_;
+    bool over_taskbar_;
+};
