@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/desktop.h"
 
@@ -28,6 +29,7 @@ public:
         int topmost_checks = 0;
         int single_instance_rules = 0;
         std::optional<taskbar::Rect> tray;  // a panel's system tray
+        std::vector<window_rect::Taskbar> taskbars;  // every monitor's
     };
 
     explicit FakeDesktop(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -60,6 +62,7 @@ public:
         return true;
     }
     std::optional<window_rect::SectionsWidth> sections_width() override { return state_->sections; }
+    std::vector<window_rect::Taskbar> taskbars() override { return state_->taskbars; }
     bool set_click_through(taskbar::Handle) override {
         ++state_->click_through;
         return true;

@@ -63,6 +63,7 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
     if (main_spot) {
         const QPoint at = floating_on(*main_spot, size()).topLeft();
         if (pos() != at) move(at);
+        screen_rect = QRect();  // placed anew once back on the primary taskbar
         hide_with_taskbar(main_spot->taskbar && slid_away(*main_spot->taskbar, main_spot->screen));
         return;
     }
