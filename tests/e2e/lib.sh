@@ -148,3 +148,119 @@ update_gitee = $url/api/v5
 update_github = $url
 INI
 }
+
+# As own_display, with two monitors side by side: a 1280×800 primary and a
+# 1024×768 one to its right, monitors of one X screen that the server's
+# Xinerama reports. Xvfb's own second screen would not do: it lies on the
+# first, at 0,0. Wine takes them as two once told to ask Xinerama instead of
+# RandR (wine_two_monitors).
+own_two_screen_display() {
+    if [[ -z "${TW_E2E_OWN_DISPLAY:-}" ]]; then
+        export TW_E2E_OWN_DISPLAY=1
+        exec xvfb-run -a -s "-screen 0 2304x800x24 -noreset" bash "$0" "$@"
+    fi
+    xrandr --setmonitor tw-first 1280/338x800/211+0+0 screen >/dev/null
+    xrandr --setmonitor tw-second 1024/270x768/203+1280+0 none >/dev/null
+}
+
+wine_two_monitors() {
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1
+}
+
+# The Wine desktop driver tests/win32/desktop_driver.cpp built into $1/driver
+# as $driver, and a Wine prefix of $1's own made and exported.
+wine_desktop() {
+    cmake -S "$here/../win32" -B "$1/driver" -DCMAKE_TOOLCHAIN_FILE="$here/../../cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$1/driver" --target desktop_driver >/dev/null
+    driver=$1/driver/tw_desktop.exe
+    export WINEPREFIX=$1/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >/dev/null 2>&1 && wineserver -w || fail "no Wine prefix"
+}
+
+# The gates fetch stocks from 09:00 and futures until 15:00, local time:
+# the program runs at ten in the morning, whatever the hour here.
+ten_in_the_morning() {
+    local utc_hour=$((10#$(date -u +%H)))
+    export TZ="TWX$(((utc_hour - 10 + 24) % 24))"
+}
+
+desktop() { wine "$driver" "$@" 2>/dev/null | tr -d '\r'; }
+# One value of the driver's query: of the first line for $1, its value or
+# that of its field $2.
+probe() {
+    desktop query | grep -m 1 "^$1=" | tr ' ' '\n' | sed -n "s/^${2:-$1}=//p"
+}
+rect() { probe "$1" | tr ',' ' '; }
+
+# Windows as the next part needs it: its build number, the screen scale.
+windows() {
+    local build=$1 dpi=$2
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber \
+        /t REG_SZ /d "$build" /f >/dev/null 2>&1
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+}
+
+# The driver's taskbar ("taskbar ARGS..."), its pid in $taskbar_pid.
+start_taskbar() {
+    wine "$driver" taskbar "$@" >"$work/taskbar.log" 2>&1 &
+    taskbar_pid=$!
+    wait_for 30 grep -qs "taskbar ready" "$work/taskbar.log" || fail "the driver's taskbar did not start"
+}
+
+# The driver's taskbar of the second monitor ("secondary ARGS..."), its pid
+# in $secondary_pid.
+start_secondary() {
+    wine "$driver" secondary "$@" >"$work/secondary.log" 2>&1 &
+    secondary_pid=$!
+    wait_for 30 grep -qs "secondary ready" "$work/secondary.log" ||
+        fail "the driver's second taskbar did not start: $(cat "$work/secondary.log")"
+}
+
+# Starts Tidewick.exe as $1; its output goes to $out, its pid to $pid.
+start_ticker() {
+    out=$work/ticker-$((++starts)).out
+    wine "$1" >"$out" 2>&1 &
+    pid=$!
+    wait_for 30 has_ticker || fail "no ticker window"
+}
+starts=0
+# Shown: visible and not minimized.
+has_ticker() { desktop query | grep -qE "^(docked|window)=.* visible=1"; }
+docked_in_rebar() { [[ "$(probe docked parent)" == ReBarWindow32 ]]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+no() { ! "$@"; }
+
+quit_ticker() {
+    desktop close
+    wait_for 20 ended "$pid" || fail "the ticker did not close"
+    grep -q "Close End" "$out" || fail "closed without its close path: $(cat "$out")"
+}
+
+# How many requests for $1 the quote simulator logged, and whether they are
+# $2 or more.
+requests() { grep -c "$1" "$work/sim.log" || true; }
+at_least() { (($(requests "$1") >= $2)); }
+
+ms() { echo $(($(date +%s%N) / 1000000)); }
+# Runs "$2..." until it succeeds, for at most $1 milliseconds.
+within_ms() {
+    local until=$(($(ms) + $1))
+    shift
+    until "$@"; do
+        (($(ms) < until)) || return 1
+        sleep 0.05
+    done
+}
+
+# As shot, kept in $work when there is no $TW_E2E_SHOTS; prints its path.
+shot_kept() {
+    local folder=${TW_E2E_SHOTS:-$work}
+    mkdir -p "$folder"
+    import -window root "$folder/$1.png"
+    echo "$folder/$1.png"
+}
