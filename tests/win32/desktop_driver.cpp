@@ -479,7 +479,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: tw_desktop taskbar [win10|win11 [top|left|right]] | secondary [win11] |"
                  " monitors | autohide on|off | tray-width N | screen W H | query | close |"
-                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y | resume | nudge\n");
+                 " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y | resume |"
+                 " nudge\n");
     return 2;
 }
 
