@@ -170,7 +170,9 @@ wine_two_monitors() {
 # The Wine desktop driver tests/win32/desktop_driver.cpp built into $1/driver
 # as $driver, and a Wine prefix of $1's own made and exported.
 wine_desktop() {
-    cmake -S "$here/../win32" -B "$1/driver" -DCMAKE_TOOLCHAIN_FILE="$here/../../cmake/mingw-w64-x86_64.cmake" \
+    local tests
+    tests=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    cmake -S "$tests/win32" -B "$1/driver" -DCMAKE_TOOLCHAIN_FILE="$tests/../cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$1/driver" --target desktop_driver >/dev/null
     driver=$1/driver/tw_desktop.exe

@@ -57,8 +57,8 @@ ticker_on() {
 # the clock's width short of the taskbar's end without one (88 pixels at
 # 100 %); its bottom 3 below the monitor's.
 floats_on_second() {
-    local wl wt wr wb edge
-    read -r wl wt wr wb <<<"$(ticker_on 2)"
+    local wr wb edge
+    read -r _ _ wr wb <<<"$(ticker_on 2)"
     [[ -n "$wb" ]] || return 1
     if [[ -n "$(field clock)" ]]; then
         edge=$(at clock | cut -d' ' -f1)
@@ -95,11 +95,11 @@ wait_for 20 only_docked || fail "not the one ticker docked in the primary rebar:
 # Across, the ticker ends the rebar; on the side, it spans the rebar's width
 # at its bottom. Either way the strip ends where the ticker begins.
 docked_on_edge() {
-    local rl rt rr rb sl st sr sb dl dt dr db
+    local rl rr rb sr sb dl dt dr db
     look
     docked || return 1
-    read -r rl rt rr rb <<<"$(at rebar)"
-    read -r sl st sr sb <<<"$(at strip)"
+    read -r rl _ rr rb <<<"$(at rebar)"
+    read -r _ _ sr sb <<<"$(at strip)"
     read -r dl dt dr db <<<"$(at docked)"
     if [[ $1 == top || $1 == bottom ]]; then
         near "$dr" "$rr" && near "$sr" "$dl"
@@ -151,11 +151,12 @@ start_secondary win11
 user_data all
 start_ticker "$app/Tidewick.exe"
 both_11() {
-    local wl wt wr wb
+    local wr wb
     look
     [[ "$(shown)" == 2 ]] || return 1
-    read -r wl wt wr wb <<<"$(ticker_on 1)"
-    [[ -n "$wr" ]] && near "$wr" "$(at tray | cut -d' ' -f1)" && floats_on_second
+    read -r _ _ wr wb <<<"$(ticker_on 1)"
+    [[ -n "$wb" ]] && near "$wr" "$(at tray | cut -d' ' -f1)" &&
+        near "$wb" $((monitor_bottom[1] + 3)) && floats_on_second
 }
 wait_for 20 both_11 || fail "not beside the notification area and on the second taskbar: $seen"
 # Both rectangles from one screenshot, as far as they lie on their monitors.
@@ -200,10 +201,10 @@ desktop autohide off
 # Its text may have changed its width meanwhile: back on the notification
 # area, at the height it had.
 first_back() {
-    local wl wt wr wb pl pt pr pb
+    local wt wr wb pt pr pb
     look
-    read -r wl wt wr wb <<<"$(ticker_on 1)"
-    read -r pl pt pr pb <<<"$placed"
+    read -r _ wt wr wb <<<"$(ticker_on 1)"
+    read -r _ pt pr pb <<<"$placed"
     [[ -n "$wb" ]] && near "$wr" "$pr" && ((wt == pt && wb == pb)) && floats_on_second
 }
 within_ms 1000 first_back || fail "not back at $placed with the taskbar: $seen"
