@@ -213,7 +213,7 @@ for _ in 1 2 3 4 5; do
     first_back || fail "moved from $placed after it came back: $seen"
 done
 
-echo "== f. Windows 11 at 150 %, monitor 2"
+echo "== f. Windows 11 at 150 %, monitor 2: on its taskbar, on the primary one without it"
 windows 22631 144
 start_taskbar win11
 start_secondary win11
@@ -222,4 +222,15 @@ start_ticker "$app/Tidewick.exe"
 wait_for 20 only_on_second || fail "not the one ticker on the second taskbar: $seen"
 sleep 3  # quotes in
 shot windows11_on_monitor_2_150
+only_beside_area() {
+    local wr
+    look
+    read -r _ _ wr _ <<<"$(ticker_on 1)"
+    [[ "$(shown)" == 1 && -n "$wr" ]] && near "$wr" "$(at tray | cut -d' ' -f1)"
+}
+disown "$secondary_pid"
+kill -9 "$secondary_pid"
+wait_for 5 only_beside_area || fail "not beside the notification area once the second taskbar ended: $seen"
+start_secondary win11
+wait_for 5 only_on_second || fail "not back on the second taskbar once it started again: $seen"
 echo "windows screens ok"
