@@ -125,6 +125,17 @@ private slots:
         QVERIFY(copy.isVisible());
     }
 
+    // Beside a floating ticker, a copy takes the ticker's size, so both
+    // show the same pair the same way.
+    void a_copy_as_large_as_a_floating_ticker() {
+        TickerFixture fixture({}, false);
+        fixture.desktop->sections = window_rect::SectionsWidth{200, 40};
+        const auto ticker = on_two_monitors<Win11FloatingTidewickApp>(fixture, "all");
+        ticker->setFixedSize(103, 62);
+        QTRY_COMPARE(ticker->copies.size(), std::size_t{1});
+        QTRY_COMPARE(ticker->copies.front()->size(), QSize(103, 62));
+    }
+
     // A numbered monitor: the ticker leaves the rebar for that monitor's
     // taskbar; when that taskbar goes, it docks on the primary one again,
     // and goes back when it returns.

@@ -92,30 +92,16 @@ private slots:
         QTRY_COMPARE(ticker->pos(), beside(300));
     }
 
-    // Futures settings move it again a second later (the window may have
-    // grown); stock settings do not.
-    void placed_again_after_futures_only_data() {
-        QTest::addColumn<bool>("futures");
-        QTest::newRow("stocks") << false;
-        QTest::newRow("futures") << true;
-    }
-    void placed_again_after_futures_only() {
-        QFETCH(bool, futures);
+    // Text of another width, or a window moved away, is placed again on
+    // the next tick: the right edge stays on the notification area.
+    void keeps_its_edge_on_the_area() {
         TickerFixture fixture({}, false);
         const auto ticker = floating(fixture);
         QTRY_COMPARE(ticker->pos(), beside(300));
+        ticker->setFixedSize(90, 40);
+        QTRY_COMPARE(ticker->pos(), beside(300) - QPoint(30, 0));
         ticker->move(0, 0);
-        QElapsedTimer since;
-        since.start();
-        if (futures) {
-            ticker->set_futures(one_code("AU0"));
-            QTRY_VERIFY_WITH_TIMEOUT(ticker->pos() != QPoint(0, 0), 5000);
-            QVERIFY2(since.elapsed() >= 900, qPrintable(QString::number(since.elapsed())));
-        } else {
-            ticker->set_base(one_code("SZ000001"));
-            QTest::qWait(1500);
-            QCOMPARE(ticker->pos(), QPoint(0, 0));
-        }
+        QTRY_COMPARE(ticker->pos(), beside(300) - QPoint(30, 0));
     }
 
     void stored_data_source_in_effect() {

@@ -45,7 +45,9 @@ void TidewickApp::follow_taskbars() {
 
 void TidewickApp::mirror_copies() {
     if (copies.empty()) return;
-    const QSize size = floating_size();
+    // Docked, the ticker is as high as the rebar: a copy floats at the
+    // size its lines need.
+    const QSize size = docked() ? floating_size() : this->size();
     for (const auto& copy : copies) {
         copy->mirror(*gridLayout, palette());
         copy->setFixedSize(size);

@@ -30,54 +30,46 @@ void Win11FloatingTidewickApp::init_ui() {
 // Its right edge meets the notification area, its bottom 3 pixels below
 // the screen's. Without the notification area (the shell restarts) it sits
 // at the bottom right of the free area, as a floating ticker does.
-void Win11FloatingTidewickApp::move_window() {
-    screen_rect = screen_geometry();
+QPoint Win11FloatingTidewickApp::target_pos() const {
+    if (main_spot) return floating_on(*main_spot, size()).topLeft();
     if (!sections_width) {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        move(area.right() + 1 - width(), area.bottom() + 1 - height());
-        return;
+        return QPoint(area.right() + 1 - width(), area.bottom() + 1 - height());
     }
-    if (main_spot) {
-        move(floating_on(*main_spot, size()).topLeft());
-        return;
-    }
+    const QRect screen = screen_geometry();
     // A taskbar on another edge than the bottom.
     if (sections) {
         const Spot spot = primary_spot();
         const QRect bar = logical(sections->taskbar, spot.screen);
-        if (bar.width() < bar.height() || bar.center().y() < screen_rect.center().y()) {
-            move(floating_on(spot, size()).topLeft());
-            return;
+        if (bar.width() < bar.height() || bar.center().y() < screen.center().y()) {
+            return floating_on(spot, size()).topLeft();
         }
     }
     // The probe counts physical pixels, Qt device-independent ones.
     const int area_width = qRound(*sections_width / devicePixelRatioF());
-    move(screen_rect.x() + screen_rect.width() - area_width - width(),
-         screen_rect.y() + screen_rect.height() - height() + 3);
+    return QPoint(screen.x() + screen.width() - area_width - width(),
+                  screen.y() + screen.height() - height() + 3);
 }
 
-// A wider notification area, or a screen of another size (a new resolution,
-// another primary screen), places it again within one tick.
+void Win11FloatingTidewickApp::move_window() {
+    screen_rect = screen_geometry();
+    move(target_pos());
+}
+
+// A wider notification area, a screen of another size (a new resolution,
+// another primary screen) or text of another width places it again within
+// one tick.
 void Win11FloatingTidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
-    if (main_spot) {
-        const QPoint at = floating_on(*main_spot, size()).topLeft();
-        if (pos() != at) move(at);
-        screen_rect = QRect();  // placed anew once back on the primary taskbar
-        hide_with_taskbar(main_spot->taskbar && slid_away(*main_spot->taskbar, main_spot->screen));
-        return;
+    if (!main_spot) {
+        if (const auto probe = desktop->sections_width()) sections_width = probe->width;
+        // The taskbar may have gone to another edge.
+        if (const auto taskbar = desktop->taskbar_sections()) sections = taskbar;
     }
-    const auto probe = desktop->sections_width();
-    bool area_moved = probe && probe->width != sections_width;
-    if (area_moved) sections_width = probe->width;
-    // The taskbar may have gone to another edge.
-    const auto taskbar = desktop->taskbar_sections();
-    if (taskbar && taskbar != sections) {
-        sections = taskbar;
-        area_moved = true;
-    }
-    if (area_moved || screen_geometry() != screen_rect) move_window();
-    hide_with_taskbar(sections && slid_away(*sections, primary_spot().screen));
+    const std::optional<Spot> spot = main_spot ? main_spot : std::optional<Spot>(primary_spot());
+    // Shown again, it has the size its text asks for now.
+    hide_with_taskbar(spot->taskbar && slid_away(*spot->taskbar, spot->screen));
+    if (pos() != target_pos() || screen_geometry() != screen_rect) move_window();
 }
 
 Spot Win11FloatingTidewickApp::primary_spot() const {

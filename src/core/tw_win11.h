@@ -51,6 +51,8 @@ private:
     void move_window_later(int msecs);
     // The primary taskbar as a place to float on.
     Spot primary_spot() const;
+    // Where the window goes at its present size.
+    QPoint target_pos() const;
     void hide_with_taskbar(bool away);
     void place_again() override;
 };
