@@ -18,22 +18,12 @@ own_display "$@"
 exe_in=$1 sim=$2
 mkdir -p "$3"
 keep=$(cd "$3" && pwd)
-cmake -S "$here/../win32" -B "$keep/driver" -DCMAKE_TOOLCHAIN_FILE="$here/../../cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$keep/driver" --target desktop_driver >/dev/null
-driver=$keep/driver/tw_desktop.exe
 work=$(mktemp -d)
-export WINEPREFIX=$keep/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'kill ${pids:-} 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
-# The gates fetch stocks from 09:00 and futures until 15:00, local time:
-# the program runs at ten in the morning, whatever the hour here.
-utc_hour=$((10#$(date -u +%H)))
-export TZ="TWX$(((utc_hour - 10 + 24) % 24))"
-
+ten_in_the_morning
 start_quote_sim "$sim"
 pids="$sim_pid"
-requests() { grep -c "$1" "$work/sim.log" || true; }
 
 start_window_manager
 pids="$pids $wm_pid"
@@ -43,7 +33,7 @@ pids="$pids $!"
 xrandr --newmode 1024x768_tw 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
 xrandr --addmode screen 1024x768_tw
 
-wineboot -i >/dev/null 2>&1 && wineserver -w || fail "no Wine prefix"
+wine_desktop "$keep"
 
 # A folder with a blank, as under Program Files: the Run value must be quoted.
 app="$work/Program Files/Tidewick"
@@ -54,52 +44,6 @@ write_restore_file "$app/temp/user_data.ini" 1
 # keeps to China's: without it the gates above decide, whenever this runs.
 printf '\n[display]\ncalendar_polling = False\n' >>"$app/temp/user_data.ini"
 printf '%s\n' "$(sed 's/$/\r/' "$app/temp/user_data.ini")" >"$app/temp/user_data.ini"
-
-desktop() { wine "$driver" "$@" 2>/dev/null | tr -d '\r'; }
-# One value of the driver's query: of the first line for $1, its value or
-# that of its field $2.
-probe() {
-    desktop query | grep -m 1 "^$1=" | tr ' ' '\n' | sed -n "s/^${2:-$1}=//p"
-}
-rect() { probe "$1" | tr ',' ' '; }
-
-# Windows as the next part needs it: its build number, the screen scale.
-windows() {
-    local build=$1 dpi=$2
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber \
-        /t REG_SZ /d "$build" /f >/dev/null 2>&1
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-}
-
-start_taskbar() {
-    wine "$driver" taskbar "$@" >"$work/taskbar.log" 2>&1 &
-    taskbar_pid=$!
-    wait_for 30 grep -qs "taskbar ready" "$work/taskbar.log" || fail "the driver's taskbar did not start"
-}
-
-# Starts Tidewick.exe as $1 (a path below $app); its output goes to $out.
-start_ticker() {
-    out=$work/ticker-$((++starts)).out
-    wine "$1" >"$out" 2>&1 &
-    pid=$!
-    wait_for 30 has_ticker || fail "no ticker window"
-}
-starts=0
-# Shown: visible and not minimized.
-has_ticker() { desktop query | grep -qE "^(docked|window)=.* visible=1"; }
-docked_in_rebar() { [[ "$(probe docked parent)" == ReBarWindow32 ]]; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-no() { ! "$@"; }
-
-quit_ticker() {
-    desktop close
-    wait_for 20 ended "$pid" || fail "the ticker did not close"
-    grep -q "Close End" "$out" || fail "closed without its close path: $(cat "$out")"
-}
 
 echo "== a. Windows 10 taskbar, both markets restored"
 windows 19045 96
@@ -114,7 +58,6 @@ read -r dl dt dr db <<<"$(rect docked)"
 ((dr == rr)) || fail "the ticker ends at $dr, the rebar at $rr"
 ((sr - sl == rr - rl - 110)) || fail "the strip is $((sr - sl)) wide in a rebar of $((rr - rl))"
 before=$(requests "symbol=SZ002594")
-at_least() { (($(requests "$1") >= $2)); }
 wait_for 20 at_least "symbol=SZ002594" $((before + 2)) || fail "stocks do not move"
 wait_for 20 at_least "list=nf_AU0" 2 || fail "futures do not move: $(grep -c . "$work/sim.log") requests, $(grep -m 3 "nf_" "$work/sim.log")"
 shot windows10_docked_100
@@ -266,16 +209,6 @@ in_place() {
     read -r rl rt rr rb <<<"$(rect rebar)"
     read -r dl dt dr db <<<"$(rect docked)"
     ((dr == rr))
-}
-ms() { echo $(($(date +%s%N) / 1000000)); }
-# Runs "$2..." until it succeeds, for at most $1 milliseconds.
-within_ms() {
-    local until=$(($(ms) + $1))
-    shift
-    until "$@"; do
-        (($(ms) < until)) || return 1
-        sleep 0.05
-    done
 }
 for event in resume "screen 1024 768" "screen 1280 800"; do
     desktop nudge
