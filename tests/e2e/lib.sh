@@ -266,3 +266,27 @@ shot_kept() {
     import -window root "$folder/$1.png"
     echo "$folder/$1.png"
 }
+
+# The start of a script that runs Tidewick.exe ($2) under Wine: skipped
+# without one; on an X server of its own (made by $1, own_display or
+# own_two_screen_display); $exe_in, $sim and $keep from the script's
+# arguments, a $work folder removed at the end with every process in $pids
+# and Wine's; the clock at ten in the morning and the quote simulator
+# started.
+start_windows_script() {
+    local display=$1
+    shift
+    if [[ ! -f "${1:-}" ]]; then
+        echo "SKIPPED: no Tidewick.exe, since no Windows SDK was found; bash scripts/win-sdk.sh builds one"
+        exit 77
+    fi
+    "$display" "$@"
+    exe_in=$1 sim=$2
+    mkdir -p "$3"
+    keep=$(cd "$3" && pwd)
+    work=$(mktemp -d)
+    trap 'kill ${pids:-} 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+    ten_in_the_morning
+    start_quote_sim "$sim"
+    pids="$sim_pid"
+}

@@ -10,21 +10,8 @@
 # Usage: windows_screens.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [[ ! -f "${1:-}" ]]; then
-    echo "SKIPPED: no Tidewick.exe, since no Windows SDK was found; bash scripts/win-sdk.sh builds one"
-    exit 77
-fi
 source "$here/lib.sh"
-own_two_screen_display "$@"
-exe_in=$1 sim=$2
-mkdir -p "$3"
-keep=$(cd "$3" && pwd)
-work=$(mktemp -d)
-trap 'kill ${pids:-} 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-
-ten_in_the_morning
-start_quote_sim "$sim"
-pids="$sim_pid"
+start_windows_script own_two_screen_display "$@"
 wine_desktop "$keep"
 wine_two_monitors
 start_window_manager
