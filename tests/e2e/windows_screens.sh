@@ -134,8 +134,7 @@ wait_for 10 both_10 || fail "Ctrl+Down did not show both tickers: $seen"
 
 echo "== d. Windows 11, every taskbar: the same pair on each"
 # From here no window manager: it would keep a taskbar that slides away on
-# the screen, and Wine, hiding a window a manager once took, waits for it to
-# let go.
+# the screen.
 kill "$wm_pid"
 wait "$wm_pid" 2>/dev/null || true
 windows 22631 96
@@ -198,8 +197,9 @@ first_back() {
     read -r _ pt pr pb <<<"$placed"
     [[ -n "$wb" ]] && near "$wr" "$pr" && ((wt == pt && wb == pb)) && floats_on_second
 }
-# Under Wine without a window manager the follow tick at times stalls for
-# seconds after the window hid; the place it comes back to is what counts.
+# Without a window manager Wine waits two seconds for one when it hides a
+# window (the one follow tick that hid it took 2000 ms): the ticker comes
+# back after that wait, and its place is what counts.
 wait_for 10 first_back || fail "not back at $placed with the taskbar: $seen"
 for _ in 1 2 3 4 5; do
     sleep 0.3
