@@ -4,7 +4,8 @@
 # simulator behind it, openbox as window manager and tint2 as the tray that
 # Wine's tray icons join. Windows 10 docked at 100 %, 125 % and 150 %,
 # Windows 11 floating, a shell restart, hotkeys, the single-instance rule,
-# auto start, the tray menu, a resume and display changes, and Windows 11's
+# auto start, the tray menu, a resume, display changes and the message a
+# docked window gets when its taskbar's scale changes, and Windows 11's
 # taskbar on each edge. Screenshots go to $TW_E2E_SHOTS.
 # Usage: windows.sh <Tidewick.exe> <quote_sim.py> <folder for the driver and the Wine prefix>
 set -euo pipefail
@@ -183,7 +184,7 @@ for dpi in 96 144; do
     quit_ticker
     kill "$taskbar_pid" 2>/dev/null || true
 done
-echo "== i. resume and display change"
+echo "== i. resume, display changes and a scale change of the taskbar"
 # Quotes every 10 s: a request within a second of an event, sent just after
 # a tick, is the event's own.
 sed -i 's/^interval = 2 秒/interval = 10 秒/' "$app/temp/user_data.ini"
@@ -197,7 +198,7 @@ in_place() {
     read -r dl dt dr db <<<"$(rect docked)"
     ((dr == rr))
 }
-for event in resume "screen 1024 768" "screen 1280 800"; do
+for event in resume "screen 1024 768" "screen 1280 800" dpi-changed; do
     desktop nudge
     no in_place || fail "the driver did not move the ticker out of its place"
     before=$(requests "symbol=SZ002594")

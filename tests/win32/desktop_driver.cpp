@@ -24,6 +24,8 @@
 //   tw_desktop resume            broadcasts a resume from sleep
 //   tw_desktop nudge             moves the docked ticker 40 pixels left in
 //                                its rebar, out of its place
+//   tw_desktop dpi-changed       tells the docked ticker that its parent's
+//                                scale changed
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -386,6 +388,14 @@ int nudge() {
     return MoveWindow(ticker, r.left - 40, r.top, r.right - r.left, r.bottom - r.top, TRUE) ? 0 : 1;
 }
 
+// What Windows sends a child window after its parent moved to another
+// scale: the child gets no WM_DPICHANGED of its own.
+int dpi_changed() {
+    HWND rebar = FindWindowExW(FindWindowW(kTaskbar, nullptr), nullptr, kRebar, nullptr);
+    if (rebar) EnumChildWindows(rebar, find_docked, 0);
+    return ticker && PostMessageW(ticker, WM_DPICHANGED_AFTERPARENT, 0, 0) ? 0 : 1;
+}
+
 int query() {
     std::printf("screen=%d,%d dpi=%d\n", GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), scaled(96));
@@ -480,7 +490,7 @@ int usage() {
                  "usage: tw_desktop taskbar [win10|win11 [top|left|right]] | secondary [win11] |"
                  " monitors | autohide on|off | tray-width N | screen W H | query | close |"
                  " keys COMBINATION | click X Y | tray-menu OWNER ID MESSAGE X Y | resume |"
-                 " nudge\n");
+                 " nudge | dpi-changed\n");
     return 2;
 }
 
@@ -512,5 +522,6 @@ int main(int argc, char** argv) {
     if (command == "click" && argc == 4) return click(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "resume") return resume();
     if (command == "nudge") return nudge();
+    if (command == "dpi-changed") return dpi_changed();
     return usage();
 }
