@@ -805,7 +805,10 @@ private slots:
         ticking.stop();
         QCOMPARE(texts(t.current), QStringList({"11.0"}));
         QCOMPARE(texts(t.current_futures), QStringList({"505.0"}));
-        QVERIFY2(longest_gap <= 100, qPrintable(QString::number(longest_gap)));
+        // A fetch that held the loop would hold it for the service's whole
+        // 2.5 s; a busy machine (sanitizers, parallel tests) may delay a
+        // 50 ms tick by a few hundred.
+        QVERIFY2(longest_gap < 1000, qPrintable(QString::number(longest_gap)));
     }
 
     // "确定" returns while the first fetch is still out.
