@@ -400,7 +400,9 @@ private slots:
             error = q(result.error);
         });
         QTRY_VERIFY_WITH_TIMEOUT(calls > 0, kWaitMs);
-        QVERIFY2(gaps.longest_ms() <= 100, qPrintable(QString::number(gaps.longest_ms())));
+        // A call that held the loop would hold it until the time-out, seconds;
+        // a busy machine may delay a tick by a few hundred milliseconds.
+        QVERIFY2(gaps.longest_ms() < 1000, qPrintable(QString::number(gaps.longest_ms())));
         QVERIFY2(error.contains("timed out"), qPrintable(error));
         QTest::qWait(100);  // room for a second callback to come
         QCOMPARE(calls, 1);

@@ -407,7 +407,9 @@ private slots:
         });
         QCOMPARE(calls, 0);
         QTRY_VERIFY_WITH_TIMEOUT(calls > 0, kWaitMs);
-        QVERIFY2(gaps.longest_ms() <= 100, qPrintable(QString::number(gaps.longest_ms())));
+        // A call that held the loop would hold it 600 ms per request; a busy
+        // machine may delay a tick by a few hundred milliseconds.
+        QVERIFY2(gaps.longest_ms() < 500, qPrintable(QString::number(gaps.longest_ms())));
         QVERIFY(fake.web.wait_replies());
         QCOMPARE(calls, 1);
         QVERIFY(result->list);
