@@ -102,6 +102,10 @@ private slots:
         QTRY_COMPARE(ticker->pos(), beside(300) - QPoint(30, 0));
         ticker->move(0, 0);
         QTRY_COMPARE(ticker->pos(), beside(300) - QPoint(30, 0));
+        // Grown by its text, it moves back before any tick.
+        ticker->time_set_taskbar->stop();
+        ticker->setFixedSize(100, 40);
+        QCOMPARE(ticker->pos(), beside(300) - QPoint(40, 0));
     }
 
     void stored_data_source_in_effect() {

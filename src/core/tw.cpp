@@ -277,6 +277,15 @@ void TidewickApp::get_taskbar_size() {
     move_window();
 }
 
+// Longer text grows the floating window rightwards, past the free area's
+// edge: it goes back at once rather than on the next tick.
+void TidewickApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!isVisible() || docked() || drag->dragging()) return;
+    const taskbar::Geometry target = floating_geometry();
+    if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
+}
+
 void TidewickApp::init_action() {
     connect(base_signal, &BaseSignal::signal_symbol, this, &TidewickApp::set_base);
     connect(base_signal, &BaseSignal::signal_futures, this, &TidewickApp::set_futures);

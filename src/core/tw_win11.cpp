@@ -72,6 +72,13 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
     if (pos() != target_pos() || screen_geometry() != screen_rect) move_window();
 }
 
+// Wider text grows the window rightwards: it goes back at once, so it never
+// covers the notification area until the next tick.
+void Win11FloatingTidewickApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible() && pos() != target_pos()) move(target_pos());
+}
+
 Spot Win11FloatingTidewickApp::primary_spot() const {
     return Spot{Screen{screen_geometry(), {}, devicePixelRatioF(), true}, sections, true};
 }

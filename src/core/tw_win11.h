@@ -43,6 +43,7 @@ protected:
     Win11FloatingTidewickApp();
     void set_up() override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     // Hidden with an auto-hidden taskbar, it still counts as shown.
     bool shown_by_user() const override;
