@@ -125,6 +125,21 @@ private slots:
         QVERIFY(copy.isVisible());
     }
 
+    // Without taskbars to find (Linux) the floating ticker's copy sits on
+    // the other screen, and takes the ticker's new size at once.
+    void a_copy_on_another_screen_grows_with_the_ticker() {
+        TickerFixture fixture({}, false);
+        save_keys(fixture.path(), "display", {{"taskbar", "all"}});
+        auto ticker = fixture.create([](TidewickApp& t) {
+            t.screens = [] { return std::vector<Screen>{kSecond, kPrimary}; };
+        });
+        ticker->show();
+        QTRY_COMPARE(ticker->copies.size(), std::size_t{1});
+        ticker->time_set_taskbar->stop();
+        ticker->setFixedSize(ticker->width() + 40, ticker->height());
+        QCOMPARE(ticker->copies.front()->size(), ticker->size());
+    }
+
     // Beside a floating ticker, a copy takes the ticker's size, so both
     // show the same pair the same way.
     void a_copy_as_large_as_a_floating_ticker() {
@@ -134,6 +149,11 @@ private slots:
         ticker->setFixedSize(103, 62);
         QTRY_COMPARE(ticker->copies.size(), std::size_t{1});
         QTRY_COMPARE(ticker->copies.front()->size(), QSize(103, 62));
+        // Grown between two ticks, the ticker takes its copy along at once.
+        ticker->time_set_taskbar->stop();
+        ticker->setFixedSize(120, 62);
+        const TickerCopy& copy = *ticker->copies.front();
+        QCOMPARE(copy.geometry(), floating_on(two_monitors({kPrimaryBar, kSecondBar})[1], {120, 62}));
     }
 
     // A numbered monitor: the ticker leaves the rebar for that monitor's

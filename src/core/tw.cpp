@@ -278,12 +278,15 @@ void TidewickApp::get_taskbar_size() {
 }
 
 // Longer text grows the floating window rightwards, past the free area's
-// edge: it goes back at once rather than on the next tick.
+// edge: it goes back at once rather than on the next tick, and its copies
+// take the new size with it.
 void TidewickApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!isVisible() || docked() || drag->dragging()) return;
-    const taskbar::Geometry target = floating_geometry();
-    if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
+    if (isVisible() && !docked() && !drag->dragging()) {
+        const taskbar::Geometry target = floating_geometry();
+        if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
+    }
+    mirror_copies();
 }
 
 void TidewickApp::init_action() {

@@ -73,10 +73,11 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
 }
 
 // Wider text grows the window rightwards: it goes back at once, so it never
-// covers the notification area until the next tick.
+// covers the notification area until the next tick, and so do its copies.
 void Win11FloatingTidewickApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible() && pos() != target_pos()) move(target_pos());
+    mirror_copies();
 }
 
 Spot Win11FloatingTidewickApp::primary_spot() const {
