@@ -262,9 +262,7 @@ void TidewickApp::get_taskbar_size() {
             return;
         }
         // The pointer places it while the user drags it.
-        if (drag->dragging()) return;
-        const taskbar::Geometry target = floating_geometry();
-        if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
+        if (!drag->dragging()) keep_floating_place();
         return;
     }
     const auto rect = desktop->window_rect(m_h_bar);
@@ -282,11 +280,13 @@ void TidewickApp::get_taskbar_size() {
 // take the new size with it.
 void TidewickApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (isVisible() && !docked() && !drag->dragging()) {
-        const taskbar::Geometry target = floating_geometry();
-        if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
-    }
+    if (isVisible() && !docked() && !drag->dragging()) keep_floating_place();
     mirror_copies();
+}
+
+void TidewickApp::keep_floating_place() {
+    const taskbar::Geometry target = floating_geometry();
+    if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
 }
 
 void TidewickApp::init_action() {

@@ -72,8 +72,8 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
     if (pos() != target_pos() || screen_geometry() != screen_rect) move_window();
 }
 
-// Wider text grows the window rightwards: it goes back at once, so it never
-// covers the notification area until the next tick, and so do its copies.
+// Wider text grows the window rightwards over the notification area: it
+// goes back at once, not on the next tick, and its copies take the new size.
 void Win11FloatingTidewickApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible() && pos() != target_pos()) move(target_pos());
