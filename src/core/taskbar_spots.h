@@ -23,7 +23,6 @@ struct Spot {
     std::optional<window_rect::Sections> taskbar;  // absent: none on this monitor
     bool primary = false;  // the primary taskbar's, or the primary screen where none is seen
     bool operator==(const Spot& o) const;
-    bool operator!=(const Spot& o) const { return !(*this == o); }
 };
 
 // Monitors ordered left to right, top to bottom, each with the taskbar

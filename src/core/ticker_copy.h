@@ -5,10 +5,8 @@
 // transparent, elsewhere painted in the ticker's background.
 
 #include <QWidget>
-#include <vector>
 
 class QGridLayout;
-class QLabel;
 
 class TickerCopy : public QWidget {
     Q_OBJECT
@@ -18,6 +16,7 @@ public:
     void mirror(const QGridLayout& from, const QPalette& palette);
     // The text a line shows, by its place in the grid; empty where none.
     QString text_at(int row, int column) const;
+    bool over_taskbar() const { return over_taskbar_; }
 
 private:
     QGridLayout* grid_;

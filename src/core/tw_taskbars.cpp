@@ -25,20 +25,12 @@ void TidewickApp::follow_taskbars() {
     const Chosen chosen = choose(show_on, spots_of(screens(), desktop->taskbars()));
     main_spot = chosen.ticker;
     copy_spots = chosen.copies;
-    while (copies.size() > copy_spots.size()) copies.pop_back();
+    copies.resize(copy_spots.size());
     for (std::size_t i = 0; i < copy_spots.size(); ++i) {
         const bool over_taskbar = copy_spots[i].taskbar.has_value();
-        if (i < copies.size() && copies[i]->testAttribute(Qt::WA_TranslucentBackground) ==
-                                     over_taskbar) {
-            continue;
-        }
-        auto copy = std::make_unique<TickerCopy>(over_taskbar);
-        if (over_taskbar) desktop->set_click_through(copy->winId());
-        if (i < copies.size()) {
-            copies[i] = std::move(copy);
-        } else {
-            copies.push_back(std::move(copy));
-        }
+        if (copies[i] && copies[i]->over_taskbar() == over_taskbar) continue;
+        copies[i] = std::make_unique<TickerCopy>(over_taskbar);
+        if (over_taskbar) desktop->set_click_through(copies[i]->winId());
     }
     mirror_copies();
 }

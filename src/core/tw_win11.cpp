@@ -66,9 +66,9 @@ void Win11FloatingTidewickApp::get_taskbar_size() {
         // The taskbar may have gone to another edge.
         if (const auto taskbar = desktop->taskbar_sections()) sections = taskbar;
     }
-    const std::optional<Spot> spot = main_spot ? main_spot : std::optional<Spot>(primary_spot());
+    const Spot spot = main_spot.value_or(primary_spot());
     // Shown again, it has the size its text asks for now.
-    hide_with_taskbar(spot->taskbar && slid_away(*spot->taskbar, spot->screen));
+    hide_with_taskbar(spot.taskbar && slid_away(*spot.taskbar, spot.screen));
     if (pos() != target_pos() || screen_geometry() != screen_rect) move_window();
 }
 

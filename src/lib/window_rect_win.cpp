@@ -57,8 +57,8 @@ BOOL CALLBACK add_secondary(HWND window, LPARAM list) {
 
 }  // namespace
 
+// Physical pixels: get_taskbar_sections makes the process DPI aware first.
 std::vector<Taskbar> get_taskbars() {
-    SetProcessDPIAware();
     std::vector<Taskbar> taskbars;
     if (const auto primary = get_taskbar_sections()) taskbars.push_back({*primary, true});
     EnumWindows(add_secondary, reinterpret_cast<LPARAM>(&taskbars));
