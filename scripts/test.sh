@@ -4,7 +4,7 @@
 # again with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 jobs=$(nproc)
 
 with_display() {
@@ -20,7 +20,8 @@ with_display() {
 build_and_test() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -DTW_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+    # On: scripts/run.sh configures build/ without the tests.
+    cmake -S . -B "$dir" -DTW_WARNINGS_AS_ERRORS=ON -DTW_BUILD_TESTS=ON "$@" >/dev/null
     cmake --build "$dir" -j"$jobs"
     with_display ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
