@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QVector>
 
 class QPainter;
 
@@ -20,3 +21,6 @@ void paint_question(QPainter& p);       // 20 grid
 // Qt's own About Qt text and logo, as the running Qt shows them, on a plain
 // opaque background. Needs a QApplication; returns a null image on failure.
 QImage about_qt_picture(QSize size);
+
+// Writes the images, each at most 256 px square, as one .ico file.
+bool save_ico(const QVector<QImage>& images, const QString& path);

@@ -1,4 +1,5 @@
-// Paints the program's images into the directory given as the argument.
+// Paints the program's images into the directory given as the first
+// argument, and the Windows program's icon into the file given as the second.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -29,6 +30,9 @@ const Artwork kArtwork[] = {
     {"question.png", 20, 20, paint_question},
 };
 
+// The sizes Explorer, the taskbar and the Start menu ask the exe for.
+const int kProgramIconSizes[] = {16, 24, 32, 48, 256};
+
 QImage render(const Artwork& art) {
     QImage image(art.size, art.size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -50,8 +54,8 @@ bool save(const QImage& image, const QDir& dir, const char* file) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: artwork OUTPUT_DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: artwork OUTPUT_DIR PROGRAM_ICO\n");
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -62,6 +66,13 @@ int main(int argc, char* argv[]) {
 
     bool ok = true;
     for (const Artwork& art : kArtwork) ok = save(render(art), dir, art.file) && ok;
+
+    QVector<QImage> icons;
+    for (int size : kProgramIconSizes) icons.append(render({nullptr, size, 128, paint_program_icon}));
+    if (!save_ico(icons, QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "artwork: cannot write %s\n", argv[2]);
+        ok = false;
+    }
 
     const QImage about = about_qt_picture(QSize(583, 486));
     if (about.isNull()) {
