@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""Writes the licence document that the licence dialog shows.
+"""Writes the licence documents that the licence dialog shows: the Linux
+program's, licenses.html, and the Windows program's, licenses_windows.html,
+which also goes into its zip as LICENSES.html. The Windows one has a section
+for each component that scripts/win-sdk-components.txt declares, in its
+order.
 
 Regenerate after a library is added or dropped, or after the Debian
-packages below were upgraded (on Debian 12 with the build dependencies
-installed):
+packages below were upgraded (on Debian 12 with the packages of
+scripts/setup.sh installed):
 
     python3 tools/licenses/make_licenses.py
 
-and commit src/static/licenses/licenses.html. The texts come from the
-machine's Debian packages: the "Files: *" copyright holders and the licence
+and commit both files of src/static/licenses/. The texts come from the
+machine's Debian packages: the copyright holders and the licence
 paragraphs of /usr/share/doc/<package>/copyright, and the full texts in
-/usr/share/common-licenses. zstd is the exception: Debian's copyright file
-carries another project's BSD text under "BSD-3-clause", so zstd-LICENSE
-beside this script is zstd's own LICENSE file.
+/usr/share/common-licenses. Where a library comes bundled in another
+source, its holders are taken from that source's paragraph and its licence
+from the library's own package when the bundling package's text names
+someone else. zstd is the exception: Debian's copyright file carries
+another project's BSD text under "BSD-3-clause", so zstd-LICENSE beside
+this script is zstd's own LICENSE file.
 """
 
 import html
@@ -20,7 +27,10 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-OUTPUT = HERE.parents[1] / "src" / "static" / "licenses" / "licenses.html"
+ROOT = HERE.parents[1]
+OUTPUT = ROOT / "src" / "static" / "licenses" / "licenses.html"
+OUTPUT_WINDOWS = ROOT / "src" / "static" / "licenses" / "licenses_windows.html"
+WINDOWS_TABLE = ROOT / "scripts" / "win-sdk-components.txt"
 DOC = Path("/usr/share/doc")
 COMMON = Path("/usr/share/common-licenses")
 
@@ -52,22 +62,52 @@ def paragraphs(package):
     return result
 
 
-def copyright_holders(package):
+def copyright_holders(package, files="*"):
+    """The holders of the paragraph whose Files field begins with files."""
     for fields in paragraphs(package):
         values = dict(fields)
-        if values.get("Files", [""])[0].split()[:1] == ["*"]:
+        if values.get("Files", [""])[0].split()[:1] == [files]:
             return ["Copyright (c) " + line.strip() for line in values["Copyright"]]
-    sys.exit(f"{package}: no 'Files: *' paragraph")
+    sys.exit(f"{package}: no 'Files: {files}' paragraph")
+
+
+def license_body(lines):
+    # The first line is the name; the body lines are indented by one blank
+    # and "." stands for an empty line.
+    body = [line[1:].rstrip() for line in lines[1:]]
+    return ["" if line == "." else line for line in body]
 
 
 def license_paragraph(package, name):
     for fields in paragraphs(package):
         if fields[0][0] == "License" and fields[0][1][:1] == [name] and len(fields) == 1:
-            # The first line is the name; the body lines are indented by one
-            # blank and "." stands for an empty line.
-            body = [line[1:].rstrip() for line in fields[0][1][1:]]
-            return ["" if line == "." else line for line in body]
+            return license_body(fields[0][1])
     sys.exit(f"{package}: no stand-alone 'License: {name}' paragraph")
+
+
+def inline_license(package, files):
+    """The licence text written into the paragraph of files itself."""
+    for fields in paragraphs(package):
+        values = dict(fields)
+        if values.get("Files", [""])[0].split()[:1] == [files] and len(values["License"]) > 1:
+            return license_body(values["License"])
+    sys.exit(f"{package}: no licence text in the 'Files: {files}' paragraph")
+
+
+def passage(path, first, stop):
+    """The lines of a free-form file from the one that starts with first up
+    to the one that starts with stop."""
+    lines = text_file(path)
+    begin = next((i for i, line in enumerate(lines) if line.startswith(first)), None)
+    if begin is None:
+        sys.exit(f"{path}: no line starting with {first!r}")
+    end = next((i for i in range(begin + 1, len(lines)) if lines[i].startswith(stop)), None)
+    if end is None:
+        sys.exit(f"{path}: nothing starting with {stop!r} after {first!r}")
+    part = lines[begin:end]
+    while part and not part[-1]:
+        part.pop()
+    return part
 
 
 def text_file(path):
@@ -86,21 +126,68 @@ def joined(*parts):
     return lines
 
 
-# The libraries the program links, and those libcurl brings with it into a
-# shipped program. LGPL-3 builds on the GPL-3 and asks for both texts.
-COMPONENTS = [
-    ("Qt 5", lambda: joined(copyright_holders("libqt5core5a"), text_file(COMMON / "LGPL-3"),
-                            text_file(COMMON / "GPL-3"))),
-    ("libcurl", lambda: joined(copyright_holders("libcurl4"),
-                               license_paragraph("libcurl4", "curl"))),
-    ("nlohmann/json", lambda: joined(copyright_holders("nlohmann-json3-dev"),
-                                     license_paragraph("nlohmann-json3-dev", "Expat"))),
-    ("OpenSSL 3", lambda: joined(copyright_holders("libssl3"), text_file(COMMON / "Apache-2.0"))),
-    ("zlib", lambda: joined(copyright_holders("zlib1g"), license_paragraph("zlib1g", "Zlib"))),
-    ("brotli", lambda: joined(copyright_holders("libbrotli1"),
-                              license_paragraph("libbrotli1", "MIT"))),
-    ("zstd", lambda: text_file(HERE / "zstd-LICENSE")),
-]
+# LGPL-3 builds on the GPL-3 and asks for both texts.
+TEXTS = {
+    "Qt 5": lambda: joined(copyright_holders("libqt5core5a"), text_file(COMMON / "LGPL-3"),
+                           text_file(COMMON / "GPL-3")),
+    "libcurl": lambda: joined(copyright_holders("libcurl4"),
+                              license_paragraph("libcurl4", "curl")),
+    "nlohmann/json": lambda: joined(copyright_holders("nlohmann-json3-dev"),
+                                    license_paragraph("nlohmann-json3-dev", "Expat")),
+    "OpenSSL 3": lambda: joined(copyright_holders("libssl3"), text_file(COMMON / "Apache-2.0")),
+    "zlib": lambda: joined(copyright_holders("zlib1g"), license_paragraph("zlib1g", "Zlib")),
+    "brotli": lambda: joined(copyright_holders("libbrotli1"),
+                             license_paragraph("libbrotli1", "MIT")),
+    "zstd": lambda: text_file(HERE / "zstd-LICENSE"),
+    # Qt's own copies. Qt's BSD-3-clause text names The Qt Company, so
+    # PCRE2's and double-conversion's come from their own packages.
+    "libpng": lambda: joined(copyright_holders("libqt5core5a", "src/3rdparty/libpng/*.c"),
+                             inline_license("libqt5core5a", "src/3rdparty/libpng/*.c")),
+    "FreeType": lambda: joined(copyright_holders("libqt5core5a", "src/3rdparty/freetype/*"),
+                               license_paragraph("libqt5core5a", "FTL")),
+    "HarfBuzz": lambda: joined(copyright_holders("libqt5core5a", "src/3rdparty/harfbuzz-ng/*"),
+                               license_paragraph("libqt5core5a", "Harfbuzz")),
+    "PCRE2": lambda: joined(copyright_holders("libqt5core5a", "src/3rdparty/pcre2/src/*"),
+                            inline_license("libpcre2-8-0", "*"),
+                            copyright_holders("libqt5core5a", "src/3rdparty/pcre2/src/sljit/*"),
+                            inline_license("libpcre2-8-0", "src/sljit/*")),
+    "double-conversion": lambda: joined(
+        copyright_holders("libqt5core5a", "src/3rdparty/double-conversion/*"),
+        license_paragraph("libdouble-conversion3", "BSD-3-clause")),
+    "mingw-w64 runtime": lambda: joined(copyright_holders("mingw-w64-common"),
+                                        inline_license("mingw-w64-common", "*")),
+    "winpthreads": lambda: joined(
+        copyright_holders("mingw-w64-common", "mingw-w64-libraries/winpthreads/*"),
+        license_paragraph("mingw-w64-common", "expat"),
+        copyright_holders("mingw-w64-common", "mingw-w64-libraries/winpthreads/include/pthread.h"),
+        inline_license("mingw-w64-common", "mingw-w64-libraries/winpthreads/include/pthread.h")),
+    "GCC runtime (libgcc, libstdc++)": lambda: joined(
+        passage(GCC_COPYRIGHT, "GCC is Copyright", "GCC is free software"),
+        passage(GCC_COPYRIGHT, "The following runtime libraries", " - libgcc"),
+        passage(GCC_COPYRIGHT, "GCC RUNTIME LIBRARY EXCEPTION", "libquadmath/"),
+        text_file(COMMON / "GPL-3")),
+}
+GCC_COPYRIGHT = DOC / "gcc-mingw-w64-base" / "copyright"
+
+# The libraries the Linux program links, and those libcurl brings with it
+# into a shipped program.
+LINUX = ["Qt 5", "libcurl", "nlohmann/json", "OpenSSL 3", "zlib", "brotli", "zstd"]
+
+
+def windows_components():
+    """The section names of the table, in its order."""
+    names = []
+    for number, line in enumerate(WINDOWS_TABLE.read_text(encoding="utf-8").splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        name, bar, _ = line.partition("|")
+        if not bar or not name.strip():
+            sys.exit(f"{WINDOWS_TABLE}:{number}: not 'name | origin': {line!r}")
+        if name.strip() not in TEXTS:
+            sys.exit(f"{WINDOWS_TABLE}:{number}: no licence text known for {name.strip()!r};"
+                     " add it to TEXTS in this script")
+        names.append(name.strip())
+    return names
 
 
 def paragraph(content, span_style=None):
@@ -112,7 +199,7 @@ def paragraph(content, span_style=None):
     return f'<p style=" {MARGINS}">{text}</p>'
 
 
-def document():
+def document(names):
     out = [
         '<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN"'
         ' "http://www.w3.org/TR/REC-html40/strict.dtd">',
@@ -122,17 +209,18 @@ def document():
         "</style></head><body style=\" font-family:'SimSun'; font-size:9pt;"
         ' font-weight:400; font-style:normal;">',
     ]
-    for index, (name, text) in enumerate(COMPONENTS):
+    for index, name in enumerate(names):
         if index:
             out += [paragraph(""), paragraph("")]
         out.append(paragraph(name, "font-size:18pt; text-decoration: underline;"))
         out += [paragraph(""), paragraph(RULE)]
         style = FIRST_BODY if index == 0 else OTHER_BODY
-        out += [paragraph(line, style) for line in text()]
+        out += [paragraph(line, style) for line in TEXTS[name]()]
     out += [paragraph(""), paragraph(RULE), "</body></html>", ""]
     return "\n".join(out)
 
 
 if __name__ == "__main__":
-    OUTPUT.write_text(document(), encoding="utf-8")
-    print(f"wrote {OUTPUT}")
+    for path, names in ((OUTPUT, LINUX), (OUTPUT_WINDOWS, windows_components())):
+        path.write_text(document(names), encoding="utf-8")
+        print(f"wrote {path}")
