@@ -2,7 +2,8 @@
 # The Windows SDK that Tidewick.exe is built against, made here from Debian's
 # own source packages with mingw-w64 (posix threads): static Qt 5.15 (qtbase
 # with its Windows platform plugin, qtsvg), libcurl on Schannel, zlib, zstd
-# and nlohmann/json's headers.
+# and nlohmann/json's headers. Every component it puts in is declared, for
+# the exe's licence list, in win-sdk-components.txt beside it.
 #
 #   bash scripts/win-sdk.sh          build it (or reuse a ready one), print its folder
 #   bash scripts/win-sdk.sh --find   print a ready one's folder, or fail
@@ -169,7 +170,8 @@ if ! done_step qtbase; then
             -nomake examples -nomake tests -no-opengl -no-dbus -no-icu -no-openssl \
             -no-feature-sql -no-feature-network -no-feature-testlib -no-feature-concurrent \
             -no-feature-printer -no-feature-tabletevent -no-libjpeg \
-            -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-freetype -silent >"$sdk/qtbase-configure.log" 2>&1) ||
+            -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-freetype \
+            -qt-doubleconversion -qt-libmd4c -silent >"$sdk/qtbase-configure.log" 2>&1) ||
             { tail -30 "$sdk/qtbase-configure.log" >&2; rm -f "$b/Makefile"; exit 1; }
     fi
     make -C "$b" -j"$jobs" >"$sdk/qtbase-make.log" 2>&1 || { tail -30 "$sdk/qtbase-make.log" >&2; exit 1; }

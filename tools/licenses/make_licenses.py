@@ -154,6 +154,8 @@ TEXTS = {
     "double-conversion": lambda: joined(
         copyright_holders("libqt5core5a", "src/3rdparty/double-conversion/*"),
         license_paragraph("libdouble-conversion3", "BSD-3-clause")),
+    "md4c": lambda: joined(copyright_holders("libqt5core5a", "src/3rdparty/md4c/*"),
+                           license_paragraph("libqt5core5a", "Expat")),
     "mingw-w64 runtime": lambda: joined(copyright_holders("mingw-w64-common"),
                                         inline_license("mingw-w64-common", "*")),
     "winpthreads": lambda: joined(
