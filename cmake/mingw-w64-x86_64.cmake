@@ -16,8 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The compiler's runtime is linked in, winpthread included, so the programs
-# run on Windows or under Wine without shipping its DLLs.
-set(TW_MINGW_STATIC_RUNTIME "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+# run on Windows or under Wine without shipping its DLLs. -static makes the
+# driver's own -lpthread the static archive, so only the members in use come
+# in; forcing in the whole archive would bring its version resource too,
+# which then stands beside (or instead of) the program's own.
+set(TW_MINGW_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${TW_MINGW_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${TW_MINGW_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${TW_MINGW_STATIC_RUNTIME}")
