@@ -24,7 +24,7 @@ test_packages=(
   doctest-dev python3 curl
   g++-mingw-w64-x86-64-posix wine64 wine
   xdotool imagemagick x11-apps x11-utils x11-xserver-utils openbox tint2
-  clang libclang-rt-14-dev zip
+  clang libclang-rt-14-dev zip unzip
   icoutils python3-jsonschema python3-yaml
 )
 
