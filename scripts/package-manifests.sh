@@ -18,7 +18,7 @@ if [[ $(basename "$zip") != "$name.zip" ]]; then
     echo "package-manifests: $zip is not $name.zip, the zip of version $version" >&2
     exit 1
 fi
-if ! unzip -Z1 "$zip" | grep -qx "$name/Tidewick.exe"; then
+if ! unzip -Z1 "$zip" | grep -x "$name/Tidewick.exe" >/dev/null; then
     echo "package-manifests: $zip holds no $name/Tidewick.exe" >&2
     exit 1
 fi
