@@ -33,6 +33,7 @@ OUTPUT_WINDOWS = ROOT / "src" / "static" / "licenses" / "licenses_windows.html"
 WINDOWS_TABLE = ROOT / "scripts" / "win-sdk-components.txt"
 DOC = Path("/usr/share/doc")
 COMMON = Path("/usr/share/common-licenses")
+GCC_COPYRIGHT = DOC / "gcc-mingw-w64-base" / "copyright"
 
 RULE = "-" * 105
 MARGINS = ("margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px;"
@@ -126,8 +127,8 @@ def joined(*parts):
     return lines
 
 
-# LGPL-3 builds on the GPL-3 and asks for both texts.
 TEXTS = {
+    # LGPL-3 builds on the GPL-3 and asks for both texts.
     "Qt 5": lambda: joined(copyright_holders("libqt5core5a"), text_file(COMMON / "LGPL-3"),
                            text_file(COMMON / "GPL-3")),
     "libcurl": lambda: joined(copyright_holders("libcurl4"),
@@ -169,7 +170,6 @@ TEXTS = {
         passage(GCC_COPYRIGHT, "GCC RUNTIME LIBRARY EXCEPTION", "libquadmath/"),
         text_file(COMMON / "GPL-3")),
 }
-GCC_COPYRIGHT = DOC / "gcc-mingw-w64-base" / "copyright"
 
 # The libraries the Linux program links, and those libcurl brings with it
 # into a shipped program.
