@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Tidewick.exe's resources, read back from the built file with wrestool
-(icoutils): one icon, the tray's artwork at 16 to 256 px; one version
+(icoutils): one icon, packaging/windows/Tidewick.ico; one version
 resource, the project's version and names and not a library's; one
 application manifest for Windows 10 and 11, common controls 6, the DPI
 awareness the program runs with, and no elevation.
@@ -119,9 +119,8 @@ def main():
         shown = icons(wrestool(exe, "-x", f"--type={RT_GROUP_ICON}"))
         drawn = icons((root / "packaging" / "windows" / "Tidewick.ico").read_bytes())
         check(sorted(shown) == ICON_SIZES, f"icon sizes {sorted(shown)}, not {ICON_SIZES}")
+        # icon.py holds that file to the tray icon's artwork.
         check(shown == drawn, "the icon is not packaging/windows/Tidewick.ico")
-        tray = (root / "src" / "static" / "images" / "lined_up_32px.png").read_bytes()
-        check(shown.get(32) == tray, "the 32 px icon is not the tray icon's artwork")
 
     if count(RT_VERSION):
         file_version, product_version, strings = version_resource(
