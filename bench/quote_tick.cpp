@@ -11,8 +11,9 @@
 //    answers after 2.5 s and the quote request never (four requests, 11 s
 //    in all), Sina after 3 s, past the client's limit. Budget: 50 ms.
 // 3. GUI-thread CPU time of one fetch whose answer is hostile and of the
-//    largest size the client takes (1 MiB): nothing but line feeds, one line
-//    of nothing but commas, and a Snowball answer of quote items only.
+//    largest size the client takes (1 MiB): nothing but line feeds (to Sina
+//    and to Tencent), one line of nothing but commas, and a Snowball answer
+//    of quote items only.
 //    Budget: 20 ms per fetch, mean of the fetches.
 //
 //   cmake --build build --target bench_quote_tick
@@ -41,6 +42,7 @@
 
 #include "core/sina_js.h"
 #include "core/snowball.h"
+#include "core/tencent.h"
 #include "test_server.h"
 
 namespace {
@@ -146,26 +148,37 @@ std::string largest_body(const std::string& head, const std::string& filler,
     return body + tail;
 }
 
+// The clients of one server, each made once as the ticker makes them.
+struct Clients {
+    SinaJs& sina;
+    Snowball& snowball;
+    Tencent& tencent;
+};
+
 struct Hostile {
     const char* name;
     std::string body;
     // Starts one fetch through the client that reads such an answer.
-    std::function<void(SinaJs&, Snowball&, QuoteCallback)> fetch;
+    std::function<void(Clients&, QuoteCallback)> fetch;
 };
 
 std::vector<Hostile> hostile_answers() {
-    const auto sina_stocks = [](SinaJs& sina, Snowball&, QuoteCallback done) {
-        sina.gu_quote_hq(codes, 1, std::move(done));
+    const auto sina_stocks = [](Clients& clients, QuoteCallback done) {
+        clients.sina.gu_quote_hq(codes, 1, std::move(done));
+    };
+    const auto tencent_stocks = [](Clients& clients, QuoteCallback done) {
+        clients.tencent.quote(codes, std::move(done));
     };
     const std::string item = R"({"quote":{"symbol":"SZ002594","current":1,"percent":1}})";
     return {
         {"1 MiB of line feeds", largest_body("", "\n", ""), sina_stocks},
+        {"1 MiB of line feeds from Tencent", largest_body("", "\n", ""), tencent_stocks},
         {"one line of 1 MiB of commas", largest_body("var hq_str_sz002594=\"", ",", "\n"),
          sina_stocks},
         {"a Snowball answer of quote items only",
          largest_body(R"({"data":{"items":[)", item + ",", item + "]}}"),
-         [](SinaJs&, Snowball& snowball, QuoteCallback done) {
-             snowball.quote("SZ002594", 1, std::move(done));
+         [](Clients& clients, QuoteCallback done) {
+             clients.snowball.quote("SZ002594", 1, std::move(done));
          }},
     };
 }
@@ -180,11 +193,13 @@ double hostile_answer_ms(const Hostile& hostile, int fetches) {
     });
     SinaJs sina(server.url(), server.url());
     Snowball snowball(server.url(), server.url());
+    Tencent tencent(server.url());
+    Clients clients{sina, snowball, tencent};
     double total = 0;
     for (int i = 0; i < fetches; ++i) {
         const double start = thread_cpu_ms();
         QEventLoop loop;
-        hostile.fetch(sina, snowball, [&](QuoteResult) { loop.quit(); });
+        hostile.fetch(clients, [&](QuoteResult) { loop.quit(); });
         loop.exec();
         total += thread_cpu_ms() - start;
     }

@@ -67,8 +67,9 @@ private slots:
         const QString moutai = "sh600519 1466.0 1.1 | 贵州茅台 16 1452 1470 1449.5 15:00:03";
         QTest::newRow("two codes, GBK names, CR LF")
             << "sh600519,sz000001"
-            << QByteArray::fromStdString(line("sh600519", "贵州茅台", "1466.00") + "\r\n" +
+            << QByteArray::fromStdString(line("sh600519", "贵州茅台", "1466.00") +
                                          line("sz000001", "平安银行", "11.80", "11.60"))
+                   .replace("\n", "\r\n")
             << QStringList{moutai, "sz000001 11.8 1.1 | 平安银行 16 1452 1470 1449.5 15:00:03"}
             << QStringList{};
         QTest::newRow("unknown code: listed, no entry")
@@ -82,6 +83,14 @@ private slots:
             << QStringList{};
         QTest::newRow("empty answer") << "sh600519" << QByteArray() << QStringList{}
                                       << QStringList{};
+        // A hostile name costs no more to show than a real one: cut at 64
+        // bytes, 32 GBK characters.
+        QTest::newRow("a name of 120,000 characters is cut")
+            << "sh600519"
+            << QByteArray::fromStdString(line("sh600519", QString(120000, QChar(0x8305)), "1466.00"))
+            << QStringList{"sh600519 1466.0 1.1 | " + QString(32, QChar(0x8305)) +
+                           " 16 1452 1470 1449.5 15:00:03"}
+            << QStringList{};
     }
     void lines() {
         QFETCH(QString, codes);
@@ -107,6 +116,8 @@ private slots:
                                           << "not a quote line: \"<html>busy</html>\"";
         QTest::newRow("line cut before its end") << QByteArray("v_sh600519=\";\n")
                                                  << "not a quote line";
+        QTest::newRow("more lines than codes: 1 MiB of line feeds")
+            << QByteArray(1 << 20, '\n') << "the answer has 1048576 lines for 1 codes";
         QTest::newRow("a line of 1 MiB of separators")
             << QByteArray("v_sh600519=\"") + QByteArray(1 << 20, '~') + "\";\n"
             << "field 3 of the answer for sh600519 is not a number: \"\"";

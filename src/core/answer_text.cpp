@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QTextCodec>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <system_error>
 
 namespace answer_text {
@@ -33,6 +35,20 @@ std::string utf8_of_gb18030(std::string_view text) {
     static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
     if (!codec) return {};
     return codec->toUnicode(text.data(), static_cast<int>(text.size())).toStdString();
+}
+
+std::string name_of_gb18030(std::string_view raw) {
+    return QString::fromStdString(utf8_of_gb18030(raw.substr(0, kNameBytes)))
+        .trimmed()
+        .toStdString();
+}
+
+void check_line_count(std::string_view body, std::size_t codes) {
+    const auto lines = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+    if (lines > codes) {
+        throw std::runtime_error("the answer has " + std::to_string(lines) + " lines for " +
+                                 std::to_string(codes) + " codes");
+    }
 }
 
 }  // namespace answer_text

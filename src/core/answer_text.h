@@ -24,4 +24,15 @@ std::optional<double> to_number(std::string_view field);
 // GB18030 (a superset of GBK) text as UTF-8; empty where the codec is missing.
 std::string utf8_of_gb18030(std::string_view text);
 
+// A service's name field as UTF-8, trimmed. Real names are a few characters;
+// a longer field is cut, not refused, so a hostile one costs no more to show
+// than a real one.
+inline constexpr std::size_t kNameBytes = 64;
+std::string name_of_gb18030(std::string_view raw);
+
+// Fails with a clear text when an answer holds more lines than codes were
+// asked for, counted before anything is cut: a real answer has one line a
+// code, and a million line feeds would cost a million pieces.
+void check_line_count(std::string_view body, std::size_t codes);
+
 }  // namespace answer_text

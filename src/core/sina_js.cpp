@@ -1,6 +1,5 @@
 #include "core/sina_js.h"
 
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -98,14 +97,11 @@ bool is_unknown(std::string_view line) {
 }
 
 // The body is GB18030 (GBK) text; only the name is anything but ASCII.
-// Real names are a few characters; a longer field is cut, not refused.
-constexpr std::size_t kNameBytes = 64;
 std::string utf8_name(std::string_view raw) {
     while (!raw.empty() && (raw.back() == '"' || raw.back() == ';' || raw.back() == '\r')) {
         raw.remove_suffix(1);
     }
-    raw = raw.substr(0, kNameBytes);
-    return QString::fromStdString(answer_text::utf8_of_gb18030(raw)).trimmed().toStdString();
+    return answer_text::name_of_gb18030(raw);
 }
 
 // A detail is shown, never computed with: one that is missing or not a
@@ -211,12 +207,7 @@ long long SinaJs::rn() {
 
 QuoteList SinaJs::parse_lines(std::string_view body, std::string_view codes, Kind kind) {
     const std::vector<std::string_view> requested = split(codes, ',');
-    // Counted before anything is cut: too many lines fail the call at once.
-    const auto line_count = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
-    if (line_count > requested.size()) {
-        throw std::runtime_error("the answer has " + std::to_string(line_count) + " lines for " +
-                                 std::to_string(requested.size()) + " codes");
-    }
+    answer_text::check_line_count(body, requested.size());
     std::vector<std::string_view> lines = split(body, '\n');
     lines.pop_back();  // whatever follows the last line feed
     QuoteList list;

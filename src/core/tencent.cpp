@@ -78,7 +78,7 @@ std::optional<QuoteEntry> read_line(std::string_view line) {
     }
     QuoteEntry entry;
     entry.symbol = std::string(code);
-    entry.name = answer_text::utf8_of_gb18030(fields[kName]);
+    entry.name = answer_text::name_of_gb18030(fields[kName]);
     entry.time = time_of(fields[kTime]);
     const double price = read_number(fields, kPrice, code);
     if (price == 0) return entry;  // no trade yet: no price, no change
@@ -97,6 +97,8 @@ std::optional<QuoteEntry> read_line(std::string_view line) {
 Tencent::Tencent(std::string base) : base_(std::move(base)) {}
 
 QuoteList Tencent::parse_lines(std::string_view body, std::string_view codes) {
+    const std::vector<std::string_view> requested = split(codes, ',');
+    answer_text::check_line_count(body, requested.size());
     QuoteList list;
     bool no_match = false;
     for (std::string_view line : split(body, '\n')) {
@@ -112,7 +114,7 @@ QuoteList Tencent::parse_lines(std::string_view body, std::string_view codes) {
     // The service's line for an unknown code does not name it: the codes
     // no line names are the unknown ones.
     if (!no_match) return list;
-    for (std::string_view code : split(codes, ',')) {
+    for (std::string_view code : requested) {
         const bool named = std::any_of(list.data.begin(), list.data.end(),
                                        [&](const QuoteEntry& entry) { return entry.symbol == code; });
         if (!named) list.unknown.emplace_back(code);
