@@ -210,9 +210,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("duplicate key")
-            << fixture("duplicate_key.ini") << "line 4: duplicate key \"symbol\" in [base]";
+            << fixture("duplicate_key.ini") << "第 4 行：[base] 中的键 \"symbol\" 重复";
         QTest::newRow("too large") << "[base]\r\n" + QByteArray(Ini::kMaxFileSize, '#')
-                                   << "<path>: the file holds 1048584 bytes, more than";
+                                   << "<path>: 文件有 1048584 字节，超过上限";
     }
     void unreadable_file_is_never_overwritten() {
         QFETCH(QByteArray, bytes);
@@ -302,7 +302,7 @@ private slots:
             << "无法复制用户数据文件 <original>: ";
         QTest::newRow("too large to read")
             << "[base]\r\n" + QByteArray(Ini::kMaxFileSize, '#') << false << "data/tidewick/temp"
-            << "读取配置文件失败: <original>: the file holds";
+            << "读取配置文件失败: <original>: 文件有";
     }
     void settings_in_a_read_only_folder_not_copied() {
         QFETCH(QByteArray, original);

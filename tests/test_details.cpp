@@ -57,9 +57,14 @@ void answer_futures(TidewickApp& t, const QDateTime& at) {
     t.percent_futures = {QuoteNumber{0.5}};
 }
 
-void show_names(TidewickApp& t, bool on) {
-    save_keys(t.user_data_path, "display", {{"show_names", bool_text(on)}});
+// The display page's switches, as its saving sets them.
+void set_switch(TidewickApp& t, const char* key, bool on) {
+    save_keys(t.user_data_path, "display", {{key, bool_text(on)}});
     t.apply_display();
+}
+
+void show_names(TidewickApp& t, bool on) {
+    set_switch(t, "show_names", on);
 }
 
 QString notices_text() {
@@ -139,6 +144,11 @@ private slots:
             futures ? t.show_value_futures_polling(t.symbol_futures, t.down_style, t.default_style)
                     : t.show_value_polling(t.symbol, t.down_style, t.default_style);
         };
+        // Switched off, stale or not, the numbers keep their colours.
+        step();
+        QCOMPARE(t.label_value->styleSheet(), TidewickApp::up);
+        set_switch(t, "dim_stale", true);
+        t.polling_status = 1;
         step();
         QCOMPARE(t.stale(market), muted);
         QCOMPARE(t.label_value->styleSheet(), muted ? TidewickApp::muted_light : TidewickApp::up);
@@ -160,7 +170,8 @@ private slots:
     }
 
     // Failing from the start there are no numbers to step through: the error
-    // text stays, in the muted colour of the background's rule.
+    // text stays, in its style, or muted by the background's rule once
+    // switched on.
     void failing_without_numbers_keeps_the_error_text() {
         TickerFixture fixture({{"background_color", "color", "#eeeeee"}});
         TidewickApp& t = fixture.ticker();
@@ -169,6 +180,10 @@ private slots:
         t.percent.clear();
         t.stock_state.failures = 2;
         t.label_value->setText("错误");
+        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        QCOMPARE(t.label_value->text(), QString("错误"));
+        QCOMPARE(t.label_value->styleSheet(), TidewickApp::dark);
+        set_switch(t, "dim_stale", true);
         t.show_value_polling(t.symbol, t.down_style, t.default_style);
         QCOMPARE(t.label_value->text(), QString("错误"));
         QCOMPARE(t.label_value->styleSheet(), TidewickApp::muted_dark);
@@ -202,14 +217,49 @@ private slots:
             QVERIFY2(rich.contains(cell), qPrintable(cell + QString(" in\n") + rich));
         }
 
-        // The ticker and the tray get them as they change.
+        // Switched off, neither has a tooltip.
+        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        QCOMPARE(t.toolTip(), QString());
+        QCOMPARE(t.tray->toolTip(), QString());
+
+        // On, the ticker and the tray get theirs as they change: the table,
+        // and each market's percents.
+        set_switch(t, "hover_details", true);
         t.show_value_polling(t.symbol, t.down_style, t.default_style);
         QCOMPARE(t.toolTip(), rich);
-        QCOMPARE(t.tray->toolTip(), plain);
+        QCOMPARE(t.tray->toolTip(), QString("股票 茅台 0.34% 平安银行 -1.2% SH99 --\n期货 黄金连续 0.5%"));
         t.stock_state.failures = 1;
         t.stock_state.failing_since = at;
         t.show_value_polling(t.symbol, t.down_style, t.default_style);
-        QVERIFY(t.tray->toolTip().contains("获取失败，自 14:33:00 起"));
+        QVERIFY(t.toolTip().contains("获取失败，自 14:33:00 起"));
+        set_switch(t, "hover_details", false);
+        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        QCOMPARE(t.toolTip(), QString());
+        QCOMPARE(t.tray->toolTip(), QString());
+    }
+
+    // The Windows tray shows 127 characters of a tooltip: what does not fit
+    // is left out by whole items, never cut in a number.
+    void tray_summary_fits_whole_items() {
+        TickerFixture fixture({{"display", "hover_details", "True"}});
+        TidewickApp& t = fixture.ticker();
+        t.symbol_is_enable = t.futures_is_enable = true;
+        t.symbol = QStringList{"SH600519", "SZ000001", "SH601318", "SZ002594"};
+        t.symbol_futures = QStringList{"AU0", "AG0", "RB0", "CU0"};
+        const QuoteNumber long_number{-1234567.89123};
+        t.percent = QuoteSeries(4, long_number);
+        t.percent_futures = QuoteSeries(4, long_number);
+        const QString summary = t.tray_summary();
+        QVERIFY2(summary.size() <= 127, qPrintable(summary));
+        const QString item = QString::fromStdString(format_number(long_number)) + "%";
+        for (const QString& line : summary.split('\n')) {
+            const QStringList words = line.split(' ');
+            // A name, then its whole number, item after item.
+            QCOMPARE(words.size() % 2, 1);
+            for (int i = 2; i < words.size(); i += 2) QCOMPARE(words[i], item);
+        }
+        QVERIFY(summary.startsWith("股票 SH60 " + item));
+        QVERIFY(summary.size() > 127 - 20);  // full, not left half empty
     }
 
     void missing_calendar_year_data() {
@@ -299,10 +349,10 @@ private slots:
         QCOMPARE(t.width(), plain);
     }
 
-    // The pair under the pointer stays on its codes until the pointer leaves;
-    // the other pair steps on.
+    // With the details on hover, the pair under the pointer stays on its
+    // codes until the pointer leaves; the other pair steps on.
     void hover_holds_the_pair_under_the_pointer() {
-        TickerFixture fixture;
+        TickerFixture fixture({{"display", "hover_details", "True"}});
         TidewickApp& t = fixture.ticker();
         answer_stocks(t, QDateTime::currentDateTime());
         answer_futures(t, QDateTime::currentDateTime());
@@ -334,6 +384,10 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&t, &leave);
         QCOMPARE(step(), QString("1466.0 7.9"));
+        // Switched off, nothing holds.
+        set_switch(t, "hover_details", false);
+        point_at(t.label_value);
+        QCOMPARE(step(), QString("11.5 568.3"));
     }
 
     // The hint says where the settings are, on the first start only; the

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,6 +24,7 @@
 #include "core/tw_setting/what_new/what_new.h"
 #include "file_helpers.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 #include "modal.h"
 #include "ticker_fixture.h"
 
@@ -30,17 +32,17 @@ namespace {
 
 const char kSaved[] = "设置成功。";
 
-QCheckBox* switch_box(UiDisplayQWidget& page, const QString& key) {
-    const std::pair<const char*, QCheckBox*> boxes[] = {
-        {"show_names", page.checkBox_show_names},
-        {"calendar_polling", page.checkBox_calendar_polling},
-        {"repeat_alerts", page.checkBox_repeat_alerts},
-        {"alert_details", page.checkBox_alert_details},
-    };
-    for (const auto& [name, box] : boxes) {
-        if (key == name) return box;
+QCheckBox* switch_box(const UiDisplayQWidget& page, const QString& key) {
+    for (const SwitchInfo& info : kSwitches) {
+        if (key == info.key) return page.switch_box(info.id);
     }
     return nullptr;
+}
+
+// As the user edits a field: only an edited alias is saved.
+void edit(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    field->setModified(true);
 }
 
 QStringList items(const QComboBox* box) {
@@ -92,8 +94,12 @@ private slots:
             QTest::mouseClick(dialog.pushButton_display, Qt::LeftButton);
             QCOMPARE(dialog.stackedWidget->currentWidget(), dialog.ui_display);
             UiDisplayQWidget& page = *dialog.ui_display;
-            QVERIFY(!page.checkBox_show_names->isChecked());
-            QVERIFY(page.checkBox_calendar_polling->isChecked());
+            // Every switch off, and each explained in a line of its own.
+            for (const SwitchInfo& info : kSwitches) {
+                QVERIFY(!page.switch_box(info.id)->isChecked());
+                QCOMPARE(page.switch_box(info.id)->text(), QString(info.label));
+            }
+            QCOMPARE(page.findChildren<QLabel*>().size() >= int(kSwitches.size()), true);
             QCOMPARE(page.comboBox_show_on->currentText(), QString("主显示器"));
             QVERIFY(page.alias_field("SZ002594"));
             QVERIFY(page.alias_field("AU0"));
@@ -109,10 +115,9 @@ private slots:
         QTest::addColumn<QString>("stored");  // empty: the file lacks the key
         QTest::addColumn<bool>("checked");
         QTest::addColumn<QString>("written");  // empty: the file stays as it was
-        QTest::newRow("names on") << "show_names" << "" << true << "True";
-        QTest::newRow("calendar off") << "calendar_polling" << "" << false << "False";
-        QTest::newRow("repeat on") << "repeat_alerts" << "" << true << "True";
-        QTest::newRow("details on") << "alert_details" << "" << true << "True";
+        for (const SwitchInfo& info : kSwitches) {
+            QTest::addRow("%s on", info.key) << info.key << "" << true << "True";
+        }
         QTest::newRow("back to the default that the file overrides")
             << "show_names" << "True" << false << "False";
         QTest::newRow("a key that means the value stays as written")
@@ -223,8 +228,8 @@ private slots:
         {
             UiDisplayQWidget page(ticker.base_signal);
             QCOMPARE(page.alias_field("AU0")->text(), QString("旧名"));
-            page.alias_field("SZ002594")->setText(typed);
-            page.alias_field("AU0")->clear();
+            edit(page.alias_field("SZ002594"), typed);
+            edit(page.alias_field("AU0"), "");
             QCOMPARE(save(page, {"确认"}), QStringList{kSaved});
             QCOMPARE(page.alias_field("SZ002594")->text(), stored);
         }
@@ -255,15 +260,27 @@ private slots:
         BaseSignal hub;
         QSignalSpy updates(&hub, &BaseSignal::signal_display_update);
         UiDisplayQWidget page(&hub);
-        page.checkBox_show_names->setChecked(true);
-        page.alias_field("AU0")->setText("沪金");
-        page.alias_field("SZ002594")->setText(typed);
+        switch_box(page, "show_names")->setChecked(true);
+        edit(page.alias_field("AU0"), "沪金");
+        edit(page.alias_field("SZ002594"), typed);
         const QStringList texts = save(page, {"确定"});
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].contains("“SZ002594”：" + shown), qPrintable(texts[0]));
         QVERIFY(!texts[0].contains("AU0"));
         QCOMPARE(read_bytes(path_), before);
         QCOMPARE(updates.count(), 0);
+    }
+
+    // A field holds at most 32,767 characters: an alias longer than that
+    // shows cut, and saving the page without touching it keeps it whole.
+    void untouched_long_alias_stays_whole() {
+        QVERIFY(save_keys(path_, "alias", {{"SZ002594", QString(40000, 'x')}}));
+        const QByteArray before = read_bytes(path_);
+        BaseSignal hub;
+        UiDisplayQWidget page(&hub);
+        QCOMPARE(page.alias_field("SZ002594")->text().size(), 32767);
+        QCOMPARE(save(page, {"确认"}), QStringList{kSaved});
+        QCOMPARE(read_bytes(path_), before);
     }
 
     void unreadable_file_is_left_alone() {
@@ -273,7 +290,7 @@ private slots:
         QSignalSpy updates(&hub, &BaseSignal::signal_display_update);
         UiDisplayQWidget page(&hub);
         QVERIFY(!page.alias_field("SZ002594"));  // no codes to read
-        page.checkBox_repeat_alerts->setChecked(true);
+        switch_box(page, "repeat_alerts")->setChecked(true);
         const QStringList texts = save(page, {"确定"});
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith("设置未能保存"), qPrintable(texts[0]));
@@ -291,12 +308,12 @@ private slots:
         QVERIFY(save_keys(path_, "base", {{"symbol_3", " sh600519 "}, {"symbol_4", "AU0"}}));
         QVERIFY(save_keys(path_, "futures", {{"symbol_2", "RB0"}}));
         QVERIFY(save_keys(path_, "alias", {{"SH600519", "茅台"}}));
-        QVERIFY(save_keys(path_, "display", {{"calendar_polling", "False"}, {"taskbar", "all"}}));
+        QVERIFY(save_keys(path_, "display", {{"calendar_polling", "True"}, {"taskbar", "all"}}));
         page.hide();
         page.show();
         QVERIFY(page.alias_field("SH600519"));
         QCOMPARE(page.alias_field("SH600519")->text(), QString("茅台"));
-        QVERIFY(!page.checkBox_calendar_polling->isChecked());
+        QVERIFY(switch_box(page, "calendar_polling")->isChecked());
         QCOMPARE(page.comboBox_show_on->currentText(), QString("所有任务栏"));
         int row = 0, column = 0, span = 0;
         const auto place = [&](const QString& code) {

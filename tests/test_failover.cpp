@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "capture_stdout.h"
 #include "core/event_loop_get.h"
 #include "fake_quotes.h"
 #include "ticker_fixture.h"
@@ -32,6 +33,12 @@ QStringList texts(const QuoteSeries& series) {
         out << (v ? QString::fromStdString(format_number(*v)) : QString("--"));
     }
     return out;
+}
+
+// The identifier of the source a stand-in text names first.
+QString in_use_identifier(const QString& stand_in) {
+    if (stand_in.startsWith("新浪")) return "SINA1";
+    return stand_in.startsWith("腾讯") ? "TENCENT" : "SNOWBALL";
 }
 
 QString file_text(const QString& path) {
@@ -117,6 +124,7 @@ private slots:
         const QString base = read_user_data(path)->value_or("endpoints", "snowball_api", "");
         save_keys(path, "endpoints", {{"tencent", base}});
         save_keys(path, "data_source", {{"source", chosen}});
+        save_keys(path, "display", {{"failover", "True"}});
         const QString file_before = file_text(path);
         const auto control = [&](const QString& query) {
             auto* get = new EventLoopGet((base + "/_control?" + query).toStdString(), {}, {},
@@ -151,7 +159,11 @@ private slots:
         QCOMPARE(t->label_value->text(), QString("错误"));
         tick();
         QCOMPARE(t->source_in_use(session::Market::stocks), stand_in);
+        // The line before each fetch names the source asked.
+        CaptureStdout printed;
         const QStringList first = tick();
+        QVERIFY2(printed.text().contains("Date Source: " + in_use_identifier(stand_in)),
+                 qPrintable(stand_in));
         QCOMPARE(first.size(), 2);
         QVERIFY(!first.contains("--"));
         QVERIFY(tick() != first);  // the simulator moves a price on every request
@@ -174,6 +186,52 @@ private slots:
         for (QAction* action : actions) QVERIFY(!action->text().contains("（"));
         QCOMPARE(t->data_source, chosen);
         QCOMPARE(file_text(path), file_before);
+    }
+
+    // Switched off, every tick asks the chosen source, whatever it answers:
+    // a failure shows "错误", and nothing else is asked.
+    void without_failover_the_chosen_source_alone() {
+        Services services;
+        TidewickApp& t = services.ticker();
+        services.stocks_down = true;
+        services.apply_both(60000, 60000);
+        CaptureStdout printed;
+        for (int i = 0; i < 5; ++i) {
+            t.get_value(t.symbol);
+            QTRY_VERIFY(!t.stock_fetch.out);
+        }
+        QCOMPARE(t.label_value->text(), QString("错误"));
+        QCOMPARE(t.source_in_use(session::Market::stocks), QString("雪球"));
+        QCOMPARE(printed.text().count("Date Source: SNOWBALL"), 5);
+        // Neither Tencent nor Sina's stock line was asked.
+        QCOMPARE(services.count([](const std::string& t) {
+            return t.find("/q=") != std::string::npos ||
+                   (t.find("list=") != std::string::npos && t.find("nf_") == std::string::npos);
+        }), 0);
+    }
+
+    // The pause is measured on a clock that only goes forward: the system
+    // clock set back by a day ends it after its ten minutes all the same.
+    void the_pause_ignores_the_system_clock() {
+        Services services;
+        TidewickApp& t = services.ticker();
+        save_keys(t.user_data_path, "display", {{"failover", "True"}});
+        t.apply_display();
+        QDateTime now = china("2026-12-14 10:00");
+        qint64 steady = 1000;
+        t.clock = [&now] { return now; };
+        t.clock.set_steady([&steady] { return steady; });
+        services.stocks_down = true;
+        services.apply_both(60000, 60000);
+        for (int i = 0; i < 3; ++i) {
+            t.get_value(t.symbol);
+            QTRY_VERIFY(!t.stock_fetch.out);
+        }
+        QCOMPARE(t.stock_source(), QuoteSource::sina);
+        QCOMPARE(t.source_in_use(session::Market::stocks), QString("新浪（雪球连续失败，10:00 起）"));
+        now = now.addDays(-1);
+        steady += 11 * 60;
+        QCOMPARE(t.stock_source(), QuoteSource::snowball);
     }
 
     // After a sleep (the gate finds the clock far ahead) both markets fetch
@@ -203,11 +261,19 @@ private slots:
         QCOMPARE(services.futures_count(), futures + fetches);
     }
 
-    // The first good answer after failures fetches the other market at
-    // once, and only that one.
+    // With failover on, the first good answer after failures fetches the
+    // other market at once, and only that one; off, it waits its turn.
+    void fetch_at_once_once_a_service_answers_again_data() {
+        QTest::addColumn<bool>("failover");
+        QTest::newRow("failover on") << true;
+        QTest::newRow("failover off") << false;
+    }
     void fetch_at_once_once_a_service_answers_again() {
+        QFETCH(bool, failover);
         Services services;
         TidewickApp& t = services.ticker();
+        save_keys(t.user_data_path, "display", {{"failover", bool_text(failover)}});
+        t.apply_display();
         QDateTime now = china("2026-12-14 13:35");
         t.clock = [&now] { return now; };
         services.stocks_down = true;
@@ -217,9 +283,10 @@ private slots:
         const int futures = services.futures_count();
         QCOMPARE(futures, 1);
         services.stocks_down = false;
-        QTRY_COMPARE(services.futures_count(), futures + 1);
+        QTRY_VERIFY(!t.stock_fetch.failed);
+        QTRY_COMPARE(services.futures_count(), futures + failover);
         QTest::qWait(300);  // nor do the good answers after
-        QCOMPARE(services.futures_count(), futures + 1);
+        QCOMPARE(services.futures_count(), futures + failover);
     }
 
 private:

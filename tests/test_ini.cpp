@@ -68,15 +68,15 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("duplicate section")
-            << QByteArray("[a]\r\nk=1\r\n[a]\r\n") << "line 3: duplicate section [a]";
+            << QByteArray("[a]\r\nk=1\r\n[a]\r\n") << "第 3 行：节 [a] 重复";
         QTest::newRow("duplicate key")
-            << QByteArray("[a]\r\nk=1\r\n k = 2\r\n") << "line 3: duplicate key \"k\" in [a]";
-        QTest::newRow("not utf-8") << QByteArray("[a]\r\nk=\xff\xfe\r\n") << "not UTF-8";
-        QTest::newRow("stray text") << QByteArray("[a]\r\nhello\r\n") << "neither";
-        QTest::newRow("key before a section") << QByteArray("k=1\r\n[a]\r\n") << "outside";
-        QTest::newRow("unclosed quote") << QByteArray("[a]\r\nk = \"abc\r\n") << "closing";
-        QTest::newRow("text after quotes") << QByteArray("[a]\r\nk = \"a\" b\r\n") << "closing";
-        QTest::newRow("broken header") << QByteArray("[a\r\n") << "header";
+            << QByteArray("[a]\r\nk=1\r\n k = 2\r\n") << "第 3 行：[a] 中的键 \"k\" 重复";
+        QTest::newRow("not utf-8") << QByteArray("[a]\r\nk=\xff\xfe\r\n") << "不是 UTF-8";
+        QTest::newRow("stray text") << QByteArray("[a]\r\nhello\r\n") << "既不是节标题、键也不是注释";
+        QTest::newRow("key before a section") << QByteArray("k=1\r\n[a]\r\n") << "不在任何节中";
+        QTest::newRow("unclosed quote") << QByteArray("[a]\r\nk = \"abc\r\n") << "没有配对的结尾引号";
+        QTest::newRow("text after quotes") << QByteArray("[a]\r\nk = \"a\" b\r\n") << "没有配对的结尾引号";
+        QTest::newRow("broken header") << QByteArray("[a\r\n") << "节标题格式不对";
     }
     void rejects_unreadable() {
         QFETCH(QByteArray, bytes);
@@ -228,11 +228,11 @@ private slots:
         QVERIFY2(ini, qPrintable(error));
         QCOMPARE(ini->value_or("s", "k", ""), QString("1"));
         QVERIFY(!ini->serialize(&error));  // it would end with a line end
-        QVERIFY2(error.contains("would hold 1048577 bytes"), qPrintable(error));
+        QVERIFY2(error.contains("文件有 1048577 字节"), qPrintable(error));
 
         bytes += '0';
         QVERIFY(!Ini::parse(bytes, &error));
-        QVERIFY2(error.contains("more than the 1048576"), qPrintable(error));
+        QVERIFY2(error.contains("超过上限 1048576"), qPrintable(error));
 
         QTemporaryDir dir;
         const QString path = dir.filePath("big.ini");
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(file.resize(1024LL * 1024 * 1024));  // sparse: nothing to read
         file.close();
         QVERIFY(!Ini::read_file(path, &error));
-        QVERIFY2(error.startsWith(path + ": the file holds 1073741824 bytes"), qPrintable(error));
+        QVERIFY2(error.startsWith(path + ": 文件有 1073741824 字节"), qPrintable(error));
     }
 };
 

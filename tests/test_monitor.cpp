@@ -165,12 +165,13 @@ private slots:
         QTest::addColumn<bool>("sent");
         QTest::newRow("row 2 valid") << QStringList{"", "", "12.5", "", "", "", "", ""}
                                      << QStringList{"设置成功。"} << "12.5" << true;
+        // Each row names its place's code; one with none names its place.
         QTest::newRow("letters in row 1")
             << QStringList{"abc", "", "12.5", "", "", "", "", ""}
-            << QStringList{"请在“代码(1”中输入正确的参数。"} << "" << false;
+            << QStringList{"请在“SZ002594”中输入正确的参数。"} << "" << false;
         QTest::newRow("rows 1 and 3 invalid")
             << QStringList{"1", "x", "12.5", "", "--1", "", "", ""}
-            << QStringList{"请在“代码(1”中输入正确的参数。", "请在“代码(3”中输入正确的参数。"} << ""
+            << QStringList{"请在“SZ002594”中输入正确的参数。", "请在“代码(3”中输入正确的参数。"} << ""
             << false;
         QTest::newRow("trailing blank accepted, stored as typed")
             << QStringList{"", "", "12.5 ", "", "", "", "", ""} << QStringList{"设置成功。"}

@@ -46,13 +46,15 @@ QString target_of(const tw_test::TestServer& server, int index) {
 // One ticker whose services are local: the Snowball site and API and the
 // Sina hq line on one server, the Sina w line on another.
 struct LocalServices {
-    explicit LocalServices(const std::map<std::string, FakeQuotes::Prices>& known = kKnown)
+    explicit LocalServices(const std::map<std::string, FakeQuotes::Prices>& known = kKnown,
+                           bool calendar = false)
         : main(FakeQuotes(known)),
           w_line(FakeQuotes(known)),
           fixture({{"endpoints", "snowball_web", url(main)},
                    {"endpoints", "snowball_api", url(main)},
                    {"endpoints", "sina_hq", url(main)},
-                   {"endpoints", "sina_w", url(w_line)}}) {}
+                   {"endpoints", "sina_w", url(w_line)},
+                   {"display", "calendar_polling", bool_text(calendar)}}) {}
 
     static QString url(const tw_test::TestServer& server) {
         return QString::fromStdString(server.url());
@@ -78,7 +80,8 @@ SymbolSettings settings(const QStringList& codes, int interval, int mode) {
 
 // "2026-12-14 11:00" in China time, as the calendar reads it.
 QDateTime china(const QString& text) {
-    QDateTime at = QDateTime::fromString(text, "yyyy-MM-dd HH:mm");
+    QDateTime at = QDateTime::fromString(
+        text, text.size() > 16 ? "yyyy-MM-dd HH:mm:ss" : "yyyy-MM-dd HH:mm");
     at.setOffsetFromUtc(8 * 3600);
     return at;
 }
@@ -571,10 +574,73 @@ private slots:
         QVERIFY(t.time_futures->isActive());
     }
 
+    // With the calendar on, it alone decides, in China time: a clock of
+    // New York at 21:30 on Monday is 10:30 on Tuesday in China. Off, the
+    // hours of the local clock decide, Saturdays like any day.
+    void calendar_or_hours_data() {
+        QTest::addColumn<bool>("calendar");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("offset");  // of the clock's zone, hours
+        QTest::addColumn<bool>("stocks");
+        QTest::addColumn<bool>("futures");
+        QTest::newRow("off: Saturday 10:30") << false << "2026-12-12 10:30" << 8 << true << true;
+        QTest::newRow("off: New York 10:30, 23:30 in China")
+            << false << "2026-12-14 10:30" << -5 << true << true;
+        QTest::newRow("off: New York 21:30") << false << "2026-12-14 21:30" << -5 << false << true;
+        QTest::newRow("on: New York 21:30, 10:30 in China")
+            << true << "2026-12-14 21:30" << -5 << true << true;
+        QTest::newRow("on: New York 10:30, gold's night session in China")
+            << true << "2026-12-14 10:30" << -5 << false << true;
+        QTest::newRow("on: Saturday 10:30") << true << "2026-12-12 10:30" << 8 << false << false;
+    }
+    void calendar_or_hours() {
+        QFETCH(bool, calendar);
+        QFETCH(QString, at);
+        QFETCH(int, offset);
+        LocalServices services(kKnown, calendar);
+        TidewickApp& t = services.ticker();
+        QDateTime now = QDateTime::fromString(at, "yyyy-MM-dd HH:mm");
+        now.setOffsetFromUtc(offset * 3600);
+        t.clock = [now] { return now; };
+        t.start();
+        t.start_futures();
+        QTEST(t.time->isActive(), "stocks");
+        QTEST(t.time_futures->isActive(), "futures");
+    }
+
+    // With the calendar on, a session's open and close each fetch on the
+    // second, not up to a gate interval later.
+    void session_edges_fetch_on_time() {
+        LocalServices services(kKnown, true);
+        TidewickApp& t = services.ticker();
+        t.time_start->stop();
+        QDateTime now = china("2026-12-14 11:29:59");
+        t.clock = [&now] { return now; };
+        t.data_source = "SINA1";
+        const auto requests = [&] { return static_cast<int>(services.main.requests().size()); };
+        t.set_base(settings({"sz000001"}, 60000, 1));
+        QTRY_VERIFY(!t.stock_fetch.out);
+        QVERIFY(t.time->isActive());
+        // A second before the close, and a tenth past it.
+        QCOMPARE(t.stock_edge->interval(), 1100);
+        int before = requests();
+        now = china("2026-12-14 11:30:00");
+        QTRY_VERIFY_WITH_TIMEOUT(!t.time->isActive(), 3000);
+        QTRY_COMPARE(requests(), before + 1);  // the closing values
+        // The next edge is the afternoon's open: its first values come then.
+        now = china("2026-12-14 12:59:59");
+        t.start();
+        QCOMPARE(t.stock_edge->interval(), 1100);
+        before = requests();
+        now = china("2026-12-14 13:00:00");
+        QTRY_VERIFY_WITH_TIMEOUT(t.time->isActive(), 3000);
+        QTRY_COMPARE(requests(), before + 1);
+    }
+
     // Stocks on a fake clock through a trading day: quiet at lunch, one
     // fetch as each session closes, fetching again from the next open.
     void stock_polling_follows_the_calendar() {
-        LocalServices services;
+        LocalServices services(kKnown, true);
         TidewickApp& t = services.ticker();
         t.time_start->stop();  // the test runs the gate itself
         QDateTime now = china("2026-12-14 11:00");
@@ -613,8 +679,8 @@ private slots:
         QCOMPARE(requests(), before + 1);
     }
 
-    // A day without a session: applying codes fetches once, then nothing,
-    // unless the calendar is switched off or does not know the day.
+    // With the calendar on, a day without a session: applying codes fetches
+    // once, then nothing, unless the calendar does not know the day.
     void closed_day_data() {
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("section");
@@ -628,7 +694,7 @@ private slots:
         QTest::newRow("2027 unknown: a weekday") << "2027-01-01 10:00" << "" << "" << "" << true;
         QTest::newRow("a bad year list is left out")
             << "2027-01-01 10:00" << "holidays" << "2027" << "2027-01-32" << true;
-        QTest::newRow("calendar switched off")
+        QTest::newRow("calendar switched off again")
             << "2026-10-01 10:00" << "display" << "calendar_polling" << "False" << true;
     }
     void closed_day() {
@@ -637,7 +703,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(bool, polls);
-        LocalServices services;
+        LocalServices services(kKnown, true);
         TidewickApp& t = services.ticker();
         if (!section.isEmpty()) {
             save_keys(services.fixture.path(), section, {{key, value}});
@@ -657,7 +723,7 @@ private slots:
     // Futures: the gold night session runs to 02:30; one fetch as it
     // closes, then quiet through Saturday.
     void futures_polling_follows_the_calendar() {
-        LocalServices services;
+        LocalServices services(kKnown, true);
         TidewickApp& t = services.ticker();
         t.time_start->stop();
         QDateTime now = china("2026-12-11 22:00");  // Friday night

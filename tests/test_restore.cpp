@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(answers.boxes.size(), 1);
         QCOMPARE(answers.boxes[0].title, QString("提示"));
         QCOMPARE(answers.boxes[0].text,
-                 "每个“代码”只能填一个有效的代码。以下保存的代码已跳过：" + told);
+                 "每个“代码”只能填一个代码，不能含逗号、空格或控制字符。以下保存的代码已跳过：" +
+                     told);
         const bool on = !restored.isEmpty();
         QCOMPARE(section == "base" ? t.symbol_is_enable : t.futures_is_enable, on);
         if (on) QCOMPARE(section == "base" ? t.symbol : t.symbol_futures, restored);
@@ -178,20 +179,19 @@ private slots:
         for (int i = 0; i < 4; ++i) QCOMPARE(ini->value_or(section, keys[i], ""), stored[i]);
     }
 
-    // Stored codes are normalised as typed ones are: the ticker runs the
-    // codes the services answer and the page shows them, without a word to
-    // the user; the file keeps what it holds.
-    void stored_codes_normalised_data() {
+    // Stored codes run as stored, trimmed: no market is guessed and no
+    // letter case changed, without a word to the user; the page shows them
+    // and the file keeps what it holds.
+    void stored_codes_used_as_stored_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("restored");
-        QTest::newRow("stocks") << "base"
-                                << QStringList{"sz000001", "６００５１９", "", "SZ 300750"}
-                                << QStringList{"SZ000001", "SH600519", "SZ300750"};
-        QTest::newRow("futures") << "futures" << QStringList{"nf_RB0", "", "au0", "ＡＧ０"}
-                                 << QStringList{"RB0", "AU0", "AG0"};
+        QTest::newRow("stocks") << "base" << QStringList{"sz000001", " 600519 ", "", "gb_aapl"}
+                                << QStringList{"sz000001", "600519", "gb_aapl"};
+        QTest::newRow("futures") << "futures" << QStringList{"RB0", "", "au0", "ＡＧ０"}
+                                 << QStringList{"RB0", "au0", "ＡＧ０"};
     }
-    void stored_codes_normalised() {
+    void stored_codes_used_as_stored() {
         QFETCH(QString, section);
         QFETCH(QStringList, stored);
         QFETCH(QStringList, restored);

@@ -230,6 +230,45 @@ private slots:
         with_open_dialog(t, [&] { QVERIFY(t.setting.get() != first); });
     }
 
+    // Thresholds belong to a place in the stock list: replacing the code of
+    // place 4 clears its thresholds, in the file, on the monitor page and in
+    // the ticker, and the user is told; the new code alerts at nothing.
+    void replaced_code_takes_its_thresholds() {
+        TickerFixture fixture({{"base", "symbol", "SZ002594"},
+                               {"base", "symbol_2", "SH600519"},
+                               {"base", "symbol_3", "SZ000001"},
+                               {"base", "symbol_4", "SH601318"},
+                               {"monitor", "symbol_4_up", "50.9"},
+                               {"monitor", "symbol_1_down", "200"},
+                               {"setting", "polling", "True"},
+                               {"setting", "monitor", "True"}});
+        TidewickApp& t = fixture.ticker();
+        QCOMPARE(t.monitor_data->at(3).up, std::optional<double>(50.9));
+        UiMonitorQWidget& monitor = *t.setting->ui_monitor;
+        QCOMPARE(monitor.label_6->text(), QString("SH601318"));
+        ModalAnswers answers({"确认", "确定"});
+        with_open_dialog(t, [&] {
+            type_into(t.setting->ui_base->lineEdit_4, "SH600036");
+            QTest::mouseClick(t.setting->ui_base->pushButton_accepted, Qt::LeftButton);
+        });
+        QCOMPARE(answers.boxes.size(), 2);
+        QCOMPARE(answers.boxes[1].text,
+                 QString("设置成功。以下位置的代码已更换，其监控价位已清除：\n“代码(4)”：SH601318 → SH600036"));
+        const auto ini = read_user_data(fixture.path());
+        QCOMPARE(ini->value_or("monitor", "symbol_4_up", "x"), QString());
+        QCOMPARE(ini->value_or("monitor", "symbol_1_down", ""), QString("200"));
+        QCOMPARE(monitor.lineEdit_9->text(), QString());
+        QCOMPARE(monitor.lineEdit_4->text(), QString("200"));
+        QCOMPARE(monitor.label_6->text(), QString("SH600036"));
+        QVERIFY(!t.monitor_data->at(3).up);
+        QCOMPARE(t.monitor_data->at(0).down, std::optional<double>(200));
+        // Whatever the new code's price, place 4 alerts at nothing.
+        QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
+        t.current = QuoteSeries(4, QuoteNumber{405.94});
+        t.on_monitor_data();
+        QCOMPARE(alerts.count(), 0);
+    }
+
     // Stocks and then futures in one dialog: both sections saved, the ticker
     // two columns wide, and the background entry disabled from then on.
     void stocks_then_futures_in_one_dialog() {
@@ -250,7 +289,7 @@ private slots:
             QTest::mouseClick(dialog.ui_futures->pushButton_accepted, Qt::LeftButton);
         });
         QCOMPARE(answers.boxes.size(), 2);
-        QCOMPARE(t.symbol, QStringList({"SH600000", "SZ000001"}));
+        QCOMPARE(t.symbol, QStringList({"SH600000", "sz000001"}));
         QCOMPARE(t.symbol_futures, QStringList({"AG0"}));
         QCOMPARE(t.ticker_width(), 110);
         QVERIFY(t.label_value_2);
@@ -259,7 +298,7 @@ private slots:
         const auto ini = read_user_data(fixture.path());
         QCOMPARE(ini->value_or("base", "symbol", ""), QString("SH600000"));
         QCOMPARE(ini->value_or("base", "symbol_2", "x"), QString(""));
-        QCOMPARE(ini->value_or("base", "symbol_3", ""), QString("SZ000001"));
+        QCOMPARE(ini->value_or("base", "symbol_3", ""), QString("sz000001"));
         QCOMPARE(ini->value_or("futures", "symbol", ""), QString("AG0"));
         QCOMPARE(ini->value_or("futures", "mode", ""), QString("3"));
 

@@ -32,7 +32,7 @@ QString item(int index) {
 
 const QString kCode1Empty = "“代码(1)”必须有值。";
 const QString kCodesEqual = "请确保已经输入的“代码”互不相同。";
-const QString kNotACode = "每个“代码”只能填一个有效的代码：";
+const QString kNotACode = "每个“代码”只能填一个代码，不能含逗号、空格或控制字符：";
 const QString kCheckCodes = "请确认代码是否填写正确？";
 const QString kBackgroundWarning =
     "请确认任务栏中，“数据”背景色是否与系统任务栏颜色一致？\n“确认”后将无法再修改背景色！";
@@ -188,75 +188,47 @@ private slots:
         for (int mode = 1; mode <= 3; ++mode) QCOMPARE(page.mode_button(mode)->group(), group);
     }
 
-    // What is no code is refused, named by field and text as typed, and the
-    // fields keep it; equal codes are told once normalised, and the fields
-    // show them so.
+    // What would corrupt a request is refused, named by field and text as
+    // typed; so are an empty code 1 and equal codes. Every field keeps what
+    // was typed.
     void refused_codes_data() {
         add_kind_column();
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("shown");  // empty: as typed
-        QTest::newRow("code 1 empty")
-            << "base" << QStringList{"", "SZ002594", "", ""} << kCode1Empty << QStringList();
+        QTest::newRow("code 1 empty") << "base" << QStringList{"", "SZ002594", "", ""} << kCode1Empty;
         QTest::newRow("code 1 only blanks")
-            << "futures" << QStringList{"   ", "AU0", "", ""} << kCode1Empty << QStringList();
+            << "futures" << QStringList{"   ", "AU0", "", ""} << kCode1Empty;
         QTest::newRow("equal in fields 1 and 3")
-            << "base" << QStringList{"SZ002594", "", "SZ002594", ""} << kCodesEqual
-            << QStringList();
+            << "base" << QStringList{"SZ002594", "", "SZ002594", ""} << kCodesEqual;
         QTest::newRow("equal in fields 1 and 2")
-            << "futures" << QStringList{"AU0", "AU0", "", ""} << kCodesEqual << QStringList();
+            << "futures" << QStringList{"AU0", "AU0", "", ""} << kCodesEqual;
         QTest::newRow("equal once trimmed")
-            << "base" << QStringList{" SH600000", "SZ002594", "", "SH600000  "} << kCodesEqual
-            << QStringList{"SH600000", "SZ002594", "", "SH600000"};
-        QTest::newRow("equal once in upper case")
-            << "base" << QStringList{"sz002594", "SZ002594", "", ""} << kCodesEqual
-            << QStringList{"SZ002594", "SZ002594", "", ""};
-        QTest::newRow("six digits equal to the code with its market")
-            << "base" << QStringList{"SH600519", "", "600519", ""} << kCodesEqual
-            << QStringList{"SH600519", "", "SH600519", ""};
+            << "base" << QStringList{" SH600000", "SZ002594", "", "SH600000  "} << kCodesEqual;
         QTest::newRow("futures equal without nf_")
-            << "futures" << QStringList{"nf_rb0", "RB0", "", ""} << kCodesEqual
-            << QStringList{"RB0", "RB0", "", ""};
+            << "futures" << QStringList{"nf_RB0", "RB0", "", ""} << kCodesEqual;
         // The services take a list of codes separated by commas: "AU0,AG0"
         // would be two codes to them and one to the ticker.
-        QTest::newRow("comma in a code") << "futures" << QStringList{"AU0", "AG0,RB0", "", ""}
-                                         << kNotACode + "\n“代码(2)”：AG0,RB0" << QStringList();
+        QTest::newRow("comma in a code")
+            << "futures" << QStringList{"AU0", "AG0,RB0", "", ""} << kNotACode + "\n“代码(2)”：AG0,RB0";
         QTest::newRow("full-width comma")
             << "base" << QStringList{"SH600519，SZ002594", "", "", ""}
-            << kNotACode + "\n“代码(1)”：SH600519，SZ002594" << QStringList();
+            << kNotACode + "\n“代码(1)”：SH600519，SZ002594";
         QTest::newRow("second stock code after a blank")
             << "base" << QStringList{"SH600000", "SH600519 SZ002594", "", ""}
-            << kNotACode + "\n“代码(2)”：SH600519 SZ002594" << QStringList();
-        QTest::newRow("second futures code after a blank")
-            << "futures" << QStringList{"AU0 AG0", "", "", ""} << kNotACode + "\n“代码(1)”：AU0 AG0"
-            << QStringList();
-        QTest::newRow("letters among the digits, comma in another")
-            << "base" << QStringList{"SH60A519", "SH600000", "", ",SZ000001"}
-            << kNotACode + "\n“代码(1)”：SH60A519\n“代码(4)”：,SZ000001" << QStringList();
-        QTest::newRow("futures letters among the digits")
-            << "futures" << QStringList{"RB2A05", "", "", ""} << kNotACode + "\n“代码(1)”：RB2A05"
-            << QStringList();
-        QTest::newRow("six digits of no market")
-            << "base" << QStringList{"SH600000", "100000", "500001", "700000"}
-            << kNotACode + "\n“代码(2)”：100000\n“代码(3)”：500001\n“代码(4)”：700000"
-            << QStringList();
-        QTest::newRow("market with five digits")
-            << "base" << QStringList{"SZ00001", "", "", ""} << kNotACode + "\n“代码(1)”：SZ00001"
-            << QStringList();
-        QTest::newRow("nf_ twice") << "futures" << QStringList{"nf_nf_RB0", "", "", ""}
-                                   << kNotACode + "\n“代码(1)”：nf_nf_RB0" << QStringList();
-        QTest::newRow("stock code on the futures page")
-            << "futures" << QStringList{"SH600519", "", "", ""}
-            << kNotACode + "\n“代码(1)”：SH600519" << QStringList();
+            << kNotACode + "\n“代码(2)”：SH600519 SZ002594";
+        QTest::newRow("second futures code after an ideographic blank")
+            << "futures" << QStringList{"AU0　AG0", "", "", ""} << kNotACode + "\n“代码(1)”：AU0　AG0";
+        QTest::newRow("comma and blank in two fields")
+            << "base" << QStringList{"SH600000", "SH60 0519", "", ",SZ000001"}
+            << kNotACode + "\n“代码(2)”：SH60 0519\n“代码(4)”：,SZ000001";
         QTest::newRow("told before the equal codes")
             << "base" << QStringList{"SH600000", "SH600000", "SZ000001,", ""}
-            << kNotACode + "\n“代码(3)”：SZ000001," << QStringList();
+            << kNotACode + "\n“代码(3)”：SZ000001,";
     }
     void refused_codes() {
         QFETCH(QString, kind);
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
-        QFETCH(QStringList, shown);
         const QByteArray before = read_bytes(path_);
         const Page page(kind, &hub_);
         QSignalSpy applied(&hub_, page.applied());
@@ -271,86 +243,29 @@ private slots:
         QVERIFY(answers.boxes[0].has_parent);
         QCOMPARE(applied.size(), 0);
         QCOMPARE(read_bytes(path_), before);
-        QCOMPARE(page.codes(), shown.isEmpty() ? typed : shown);
+        QCOMPARE(page.codes(), typed);
     }
 
-    // A typed code becomes the code the services answer: what the field
-    // then shows, what the file keeps and what the ticker gets.
-    void normalised_codes_data() {
+    // Codes go to the file and the ticker as typed, trimmed: no letter case
+    // changed, every service's own form taken. Only the futures services'
+    // own "nf_" is dropped, since the ticker adds it.
+    void codes_as_typed_data() {
         add_kind_column();
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("normal");
-        QTest::newRow("full-width stock") << "base"
-                                          << "ＳＨ６００５１９"
-                                          << "SH600519";
-        QTest::newRow("blank inside") << "base"
-                                      << "SZ 000001"
-                                      << "SZ000001";
-        QTest::newRow("ideographic blank inside") << "base"
-                                                  << "SZ　000001"
-                                                  << "SZ000001";
-        QTest::newRow("lower case stock") << "base"
-                                          << "sz002594"
-                                          << "SZ002594";
-        QTest::newRow("6 -> SH") << "base"
-                                 << "600519"
-                                 << "SH600519";
-        QTest::newRow("9 -> SH") << "base"
-                                 << "900901"
-                                 << "SH900901";
-        QTest::newRow("0 -> SZ") << "base"
-                                 << "000001"
-                                 << "SZ000001";
-        QTest::newRow("2 -> SZ") << "base"
-                                 << "200002"
-                                 << "SZ200002";
-        QTest::newRow("3 -> SZ") << "base"
-                                 << "300750"
-                                 << "SZ300750";
-        QTest::newRow("4 -> BJ") << "base"
-                                 << "430047"
-                                 << "BJ430047";
-        QTest::newRow("8 -> BJ") << "base"
-                                 << "830799"
-                                 << "BJ830799";
-        QTest::newRow("full-width six digits") << "base"
-                                               << "６００５１９"
-                                               << "SH600519";
-        QTest::newRow("Hong Kong") << "base"
-                                   << "hk00700"
-                                   << "HK00700";
-        QTest::newRow("Hong Kong without market") << "base"
-                                                  << "00700"
-                                                  << "00700";
-        QTest::newRow("US ticker") << "base"
-                                   << "aapl"
-                                   << "AAPL";
-        QTest::newRow("US index") << "base"
-                                  << ".dji"
-                                  << ".DJI";
-        QTest::newRow("lower case futures") << "futures"
-                                            << "rb0"
-                                            << "RB0";
-        QTest::newRow("nf_ dropped") << "futures"
-                                     << "nf_RB0"
-                                     << "RB0";
-        QTest::newRow("NF_ in any case dropped") << "futures"
-                                                 << "Nf_au2406"
-                                                 << "AU2406";
-        QTest::newRow("full-width futures") << "futures"
-                                            << "ＡＵ０"
-                                            << "AU0";
-        QTest::newRow("full-width nf_") << "futures"
-                                        << "ｎｆ＿ａｇ０"
-                                        << "AG0";
-        QTest::newRow("blank in futures") << "futures"
-                                          << "RB 2405"
-                                          << "RB2405";
+        QTest::addColumn<QString>("kept");
+        for (const char* code : {"sz002594", "SH600519", "gb_aapl", "rt_hk00700", "usAAPL",
+                                 "hk00700", "AAPL", "00700", ".DJI", "SH60A519", "100000"}) {
+            QTest::addRow("stock %s", code) << "base" << code << code;
+        }
+        QTest::newRow("lower case futures") << "futures" << "rb0" << "rb0";
+        QTest::newRow("nf_ dropped") << "futures" << "nf_RB0" << "RB0";
+        QTest::newRow("NF_ in any case dropped") << "futures" << "Nf_au2406" << "au2406";
+        QTest::newRow("nf_ dropped once") << "futures" << "nf_nf_RB0" << "nf_RB0";
     }
-    void normalised_codes() {
+    void codes_as_typed() {
         QFETCH(QString, kind);
         QFETCH(QString, typed);
-        QFETCH(QString, normal);
+        QFETCH(QString, kept);
         const Page page(kind, &hub_, false);
         QSignalSpy applied(&hub_, page.applied());
         page.type_code(1, typed);
@@ -359,10 +274,77 @@ private slots:
         page.press_accept();
 
         QCOMPARE(answers.boxes.size(), 0);
-        QCOMPARE(page.code(1)->text(), normal);
-        QCOMPARE(stored(kind, "symbol"), normal);
+        QCOMPARE(page.code(1)->text(), kept);
+        QCOMPARE(stored(kind, "symbol"), kept);
         QCOMPARE(applied.size(), 1);
-        QCOMPARE(record(applied).symbol, (QStringList{normal, sample_code(kind, 1)}));
+        QCOMPARE(record(applied).symbol, (QStringList{kept, sample_code(kind, 1)}));
+    }
+
+    // A code that would plainly fail at every source as typed: the box
+    // offers the form the services answer, and only "改正" takes it.
+    void corrections_offered_data() {
+        add_kind_column();
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("kept");  // empty: nothing applied
+        QTest::newRow("6 -> SH") << "base" << "600519" << "SH600519" << "改正" << "SH600519";
+        QTest::newRow("9 -> SH") << "base" << "900901" << "SH900901" << "改正" << "SH900901";
+        QTest::newRow("0 -> SZ") << "base" << "000001" << "SZ000001" << "改正" << "SZ000001";
+        QTest::newRow("3 -> SZ") << "base" << "300750" << "SZ300750" << "改正" << "SZ300750";
+        QTest::newRow("4 -> BJ") << "base" << "430047" << "BJ430047" << "改正" << "BJ430047";
+        QTest::newRow("8 -> BJ") << "base" << "830799" << "BJ830799" << "改正" << "BJ830799";
+        QTest::newRow("full-width stock") << "base" << "ＳＨ６００５１９" << "SH600519" << "改正"
+                                          << "SH600519";
+        QTest::newRow("full-width six digits") << "base" << "６００５１９" << "SH600519" << "改正"
+                                               << "SH600519";
+        QTest::newRow("kept as typed") << "base" << "600519" << "SH600519" << "不改" << "600519";
+        QTest::newRow("cancelled") << "base" << "600519" << "SH600519" << "取消" << "";
+        QTest::newRow("full-width futures") << "futures" << "ＡＵ０" << "AU0" << "改正" << "AU0";
+        QTest::newRow("full-width nf_") << "futures" << "ｎｆ＿ａｇ０" << "nf_ag0" << "改正" << "ag0";
+    }
+    void corrections_offered() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, offered);
+        QFETCH(QString, answer);
+        QFETCH(QString, kept);
+        const QByteArray before = read_bytes(path_);
+        const Page page(kind, &hub_, false);
+        QSignalSpy applied(&hub_, page.applied());
+        page.type_code(1, typed);
+        page.type_code(2, sample_code(kind, 1));
+        ModalAnswers answers({answer});
+        page.press_accept();
+
+        QCOMPARE(answers.boxes.size(), 1);
+        QCOMPARE(answers.boxes[0].title, QString("确认框"));
+        QCOMPARE(answers.boxes[0].text,
+                 "以下代码按所填写的取不到行情，是否改为：\n“代码(1)”：" + typed + " → " + offered);
+        QCOMPARE(answers.boxes[0].buttons, (QStringList{"改正", "不改", "取消"}));
+        if (kept.isEmpty()) {
+            QCOMPARE(applied.size(), 0);
+            QCOMPARE(read_bytes(path_), before);
+            QCOMPARE(page.code(1)->text(), typed);
+            return;
+        }
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(record(applied).symbol, (QStringList{kept, sample_code(kind, 1)}));
+        QCOMPARE(stored(kind, "symbol"), kept);
+        QCOMPARE(page.code(1)->text(), kept);
+    }
+
+    // A correction that makes two codes equal is told as equal codes; the
+    // fields keep what was typed.
+    void corrected_codes_equal() {
+        const Page page("base", &hub_, false);
+        page.type_code(1, "SH600519");
+        page.type_code(3, "600519");
+        ModalAnswers answers({"改正", "确定"});
+        page.press_accept();
+        QCOMPARE(answers.boxes.size(), 2);
+        QCOMPARE(answers.boxes[1].text, kCodesEqual);
+        QCOMPARE(page.codes(), (QStringList{"SH600519", "", "600519", ""}));
     }
 
     void applied_codes_data() {
@@ -633,12 +615,12 @@ private slots:
             << "base"
             << QByteArray("[base]\r\nsymbol = A\r\nsymbol_3 = C\r\nmode = 3\r\ninterval = 6 秒")
             << QStringList{"A", "", "C", ""} << 1 << "6 秒" << QByteArray();
-        QTest::newRow("codes stored as typed show normalised, no code as stored")
+        QTest::newRow("codes show as stored")
             << "base"
             << QByteArray(
                    "[base]\r\nsymbol = sz002594\r\nsymbol_2 = 600519\r\n"
                    "symbol_3 = SH60A519\r\nsymbol_4 = \r\n")
-            << QStringList{"SZ002594", "SH600519", "SH60A519", ""} << 1 << "2 秒" << QByteArray();
+            << QStringList{"sz002594", "600519", "SH60A519", ""} << 1 << "2 秒" << QByteArray();
         QTest::newRow("no [base]") << "base" << QByteArray("[config]\r\nbackground_button = false")
                                    << QStringList{"", "", "", ""} << 1 << "2 秒" << QByteArray();
         QTest::newRow("futures keys completed in the file")

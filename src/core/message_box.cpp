@@ -5,6 +5,8 @@
 
 void MessageBox::info_message(const QString& msg, QWidget* parent) {
     QMessageBox box(QMessageBox::Information, "提示", msg, QMessageBox::Yes, parent);
+    // Messages quote what the user typed or the file holds.
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText("确定");
     box.exec();
 }

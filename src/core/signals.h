@@ -62,6 +62,9 @@ public:
     // again after (false). Empty without a ticker.
     bool global_hotkeys = true;
     std::function<void(bool recording)> lend_hotkeys;
+    // What the ticker calls a code (alias, else the service's name), for
+    // the monitor page's rows; empty without a ticker.
+    std::function<QString(const QString& code)> name_of;
 
 signals:
     void signal_symbol(SymbolSettings settings);

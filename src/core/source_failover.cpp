@@ -14,6 +14,11 @@ QuoteSource source_of(std::string_view identifier) {
     return QuoteSource::sina;
 }
 
+std::string_view identifier_of(QuoteSource source) {
+    static constexpr std::string_view names[] = {"SNOWBALL", "SINA1", "TENCENT"};
+    return names[index_of(source)];
+}
+
 bool SourceFailover::paused(QuoteSource source, std::int64_t now) const {
     const Health& health = health_[index_of(source)];
     return health.failures >= kFailuresToLeave && now - health.paused_at < kPauseSeconds;

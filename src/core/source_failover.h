@@ -2,8 +2,9 @@
 // Which stock quote source serves while the one the user chose keeps
 // failing: after three failed ticks in a row the next healthy source takes
 // over for ten minutes, then the chosen one is tried again. The user's
-// choice itself never changes. Times are seconds since the epoch, read from
-// the ticker's clock, so tests drive it on a clock of their own.
+// choice itself never changes. Times are seconds of a clock that only goes
+// forward (the ticker's steady clock), so a system clock set back does not
+// stretch a pause; tests drive it on a clock of their own.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,8 @@ enum class QuoteSource { snowball, sina, tencent };
 // The source a data-source identifier of the user data file names: any
 // text other than "SNOWBALL" and "TENCENT" is a Sina line.
 QuoteSource source_of(std::string_view identifier);
+// The identifier that names a source: Sina by its first line.
+std::string_view identifier_of(QuoteSource source);
 
 class SourceFailover {
 public:

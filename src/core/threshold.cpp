@@ -13,3 +13,14 @@ Threshold read_threshold(const QString& text) {
     if (!ok || !qIsFinite(value)) return {false, std::nullopt};
     return {true, value};
 }
+
+QVector<int> replaced_slots(const QStringList& before, const QStringList& after) {
+    QVector<int> places;
+    for (int i = 0; i < before.size(); ++i) {
+        // Stocks are asked for in upper case or lower: the case is no change.
+        if (!before[i].isEmpty() && before[i].compare(after.value(i), Qt::CaseInsensitive) != 0) {
+            places << i;
+        }
+    }
+    return places;
+}

@@ -2,6 +2,8 @@
 // An alert threshold as the user types it and the file stores it.
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <optional>
 
 struct Threshold {
@@ -13,3 +15,8 @@ struct Threshold {
 // with an optional sign, decimal point and exponent ("12", "-3", ".5",
 // "1e3"); nothing else, neither "inf" nor "0x10".
 Threshold read_threshold(const QString& text);
+
+// Thresholds belong to a place in the stock list, not to a code: the places
+// whose code `after` replaces (a place emptied too), by index. A place
+// filled for the first time keeps what was set for it.
+QVector<int> replaced_slots(const QStringList& before, const QStringList& after);

@@ -37,6 +37,7 @@ void TickerCopy::mirror(const QGridLayout& from, const QPalette& palette) {
             QLabel* line = label_at(*grid_, row, column);
             if (!line) {
                 line = new QLabel(this);
+                line->setTextFormat(Qt::PlainText);
                 grid_->addWidget(line, row, column);
             }
             line->setFont(source->font());

@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include "core/ticker_copy.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 #include "lib/stdout_log.h"
 
 const QString TidewickApp::up = "color: rgb(170, 0, 0);";
@@ -31,10 +35,13 @@ const char kDefaultBackground[] = "#101010";
 // How long a ticker that failed to dock floats before it tries again.
 const qint64 kDockRetryMs = 5000;
 
+// A name from a service or an alias from the file is shown as the text it
+// is: left to guess, a label would draw "<h1>茅台" as a heading.
 void set_label_font(QLabel* label) {
     QFont font = label->font();
     font.setPointSize(10);
     label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
 }
 
 }  // namespace
@@ -98,6 +105,7 @@ void TidewickApp::init_attribute() {
     futures_is_enable = false;
     double_ = false;
     base_signal = new BaseSignal(this);
+    base_signal->name_of = [this](const QString& code) { return alias_of(code); };
     user_data_path = ::user_data_path();
     ensure_user_data_file(user_data_path);
 
@@ -115,11 +123,31 @@ void TidewickApp::init_ui() {
 }
 
 void TidewickApp::apply_user_data() {
-    config = read_user_data(user_data_path).value_or(Ini());
+    QString error;
+    const auto read = read_user_data(user_data_path, &error);
+    if (!read) tell_unreadable(error);
+    config = read.value_or(Ini());
     QColor color(config.value_or("background_color", "color", kDefaultBackground));
     if (!color.isValid()) color = QColor(kDefaultBackground);
     apply_background(color);
     data_source = config.value_or("data_source", "source", data_source);
+}
+
+// The Windows program has no console: a file it cannot read is said once
+// in a box, which waits for no answer, so start-up goes on with the
+// defaults. The file stays as it is.
+void TidewickApp::tell_unreadable(const QString& error) {
+    if (told_unreadable) return;
+    told_unreadable = true;
+    auto* box = new QMessageBox(QMessageBox::Warning, "Tidewick",
+                                "无法读取用户数据文件，本次以默认设置运行，文件保持原样：\n" +
+                                    user_data_path + "\n" + error,
+                                QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Ok)->setText("确定");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    QTimer::singleShot(0, box, &QWidget::show);
 }
 
 void TidewickApp::set_label_fonts() {
@@ -317,16 +345,22 @@ void TidewickApp::contextMenuEvent(QContextMenuEvent* event) {
     tray->contextMenu()->popup(event->globalPos());
 }
 
-// The pair under the pointer holds still until the pointer leaves.
+// With the details on hover, the pair under the pointer holds still until
+// the pointer leaves.
 void TidewickApp::enterEvent(QEvent* event) {
-    held_pair = label_value_2 && mapFromGlobal(QCursor::pos()).x() >= label_value_2->x() ? 2 : 1;
+    hold_pair_at(mapFromGlobal(QCursor::pos()));
     refresh_details();
     QWidget::enterEvent(event);
 }
 
 void TidewickApp::mouseMoveEvent(QMouseEvent* event) {
-    held_pair = label_value_2 && event->pos().x() >= label_value_2->x() ? 2 : 1;
+    hold_pair_at(event->pos());
     QWidget::mouseMoveEvent(event);
+}
+
+void TidewickApp::hold_pair_at(const QPoint& at) {
+    if (!switched_on(config, Switch::hover_details)) return;
+    held_pair = label_value_2 && at.x() >= label_value_2->x() ? 2 : 1;
 }
 
 void TidewickApp::leaveEvent(QEvent* event) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/desktop.h"
+#include "core/gate_clock.h"
 #include "core/signals.h"
 #include "core/sina_js.h"
 #include "core/snowball.h"
@@ -38,42 +39,6 @@ class QLabel;
 class QMenu;
 class TickerCopy;
 class UiSettingQWidget;
-
-// The clock the trading-hours gates read. Set to a function of the date and
-// time, the session calendar applies; set to one of the time of day alone,
-// only the hour gates do.
-class GateClock {
-public:
-    struct Reading {
-        QTime time;                  // for the hour gates, in the clock's own zone
-        std::optional<qint64> secs;  // since the epoch, when the date is known
-    };
-    template <class Read>
-    GateClock& operator=(Read read) {
-        if constexpr (std::is_same_v<std::invoke_result_t<Read&>, QTime>) {
-            time_ = std::move(read);
-            date_time_ = nullptr;
-        } else {
-            date_time_ = std::move(read);
-            time_ = nullptr;
-        }
-        return *this;
-    }
-    Reading read() const {
-        if (!date_time_) return {time_(), std::nullopt};
-        const QDateTime now = date_time_();
-        return {now.time(), now.toSecsSinceEpoch()};
-    }
-    QTime operator()() const { return read().time; }
-    // Today's date with the clock's time where the clock reads no date.
-    QDateTime now() const {
-        return date_time_ ? date_time_() : QDateTime(QDate::currentDate(), time_());
-    }
-
-private:
-    std::function<QDateTime()> date_time_ = [] { return QDateTime::currentDateTime(); };
-    std::function<QTime()> time_;
-};
 
 // A price or change as last fetched; absent when the service sent none.
 using QuoteValue = std::optional<QuoteNumber>;
@@ -244,10 +209,13 @@ protected:
     void keep_floating_place();
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hold_pair_at(const QPoint& at);
     void mouseMoveEvent(QMouseEvent* event) override;
     void set_label_fonts();
     // The background colour and the data source the user data file holds.
     void apply_user_data();
+    void tell_unreadable(const QString& error);
+    bool told_unreadable = false;
 
 public:
     QString data_source;
@@ -287,6 +255,10 @@ public:
     QTimer* time_polling_futures = nullptr;
     QTimer* time_set_taskbar = nullptr;
     QTimer* time_monitor = nullptr;
+    // Single shots at each market's next session open or close, while the
+    // calendar is switched on.
+    QTimer* stock_edge = nullptr;
+    QTimer* futures_edge = nullptr;
 
     QSystemTrayIcon* tray = nullptr;
     std::unique_ptr<UiSettingQWidget> setting;
@@ -325,6 +297,9 @@ public:
     // The details on hover: every code's quote and each market's source,
     // last answer and state, rich text for the ticker, plain for the tray.
     QString details_text(bool rich);
+    // The tray icon's tooltip with the details on: what fits of each
+    // market's percents.
+    QString tray_summary() const;
     // A market's labels show muted while its newest answer is older than
     // three quote intervals, or two fetches in a row failed.
     bool stale(session::Market market) const;
@@ -429,17 +404,17 @@ private:
     void widen_for_both_markets();
     // After either market was applied: the settings entries it affects.
     void after_codes_applied();
-    // Whether a market is outside every session of its codes, by the
-    // calendar; false when the calendar is switched off or the date unknown.
-    bool calendar_closed(session::Market market, const QStringList& codes,
-                         const GateClock::Reading& now);
-    // A gate's decision: the quote timer runs while `open`. As it stops
-    // under the calendar (a dated clock), one more fetch shows the closing
-    // values.
-    void gate(QTimer* quotes, bool& start_status, bool open, bool dated,
-              const std::function<void()>& fetch);
-    // The switch "按交易日历刷新", on unless the file says otherwise.
+    // A market's trading-hours gate: by the calendar when switched on,
+    // else by the local hours.
+    void gate(session::Market market);
+    static bool in_hours(session::Market market, const QTime& time);
+    // Whether any of the market's codes trades at `at`, by the calendar.
+    bool calendar_open(session::Market market, session::Seconds at);
+    void schedule_session_edge(session::Market market, session::Seconds at);
+    // The switch "按交易日历刷新".
     bool follows_calendar() const;
+    // A fetch of the market now, unless one is still out.
+    void fetch_unless_out(session::Market market);
 
     void float_window();
     taskbar::Geometry floating_geometry();

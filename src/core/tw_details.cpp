@@ -7,6 +7,7 @@
 #include "core/tw.h"
 #include "core/tw_setting/monitor_setting/notice_window.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 #include "lib/stdout_log.h"
 
 namespace {
@@ -116,7 +117,7 @@ QString TidewickApp::details_text(bool rich) {
     const QString where = tray && QSystemTrayIcon::isSystemTrayAvailable() ? "托盘图标" : "行情条";
     if (!symbol_is_enable && !futures_is_enable) return kHintText.arg(where);
     const QDateTime now = clock.now();
-    const session::Seconds secs = now.toSecsSinceEpoch();
+    const session::Seconds secs = clock.secs();
     const session::Calendar& days = holiday_calendar();
     Sheet sheet(rich);
     for (const MarketTexts& texts : kMarkets) {
@@ -158,7 +159,42 @@ QString TidewickApp::details_text(bool rich) {
     return sheet.text();
 }
 
+// One line per market, each code's name and percent, whole items only: the
+// Windows tray cuts its tooltip at 127 characters, and a number cut short
+// would read as another number.
+QString TidewickApp::tray_summary() const {
+    constexpr int kMost = 127;
+    QStringList lines;
+    int used = 0;
+    for (const MarketTexts& texts : kMarkets) {
+        const bool stocks = texts.market == session::Market::stocks;
+        if (!(stocks ? symbol_is_enable : futures_is_enable)) continue;
+        const QStringList& codes = stocks ? symbol : symbol_futures;
+        const QuoteSeries& changes = stocks ? percent : percent_futures;
+        QString line = texts.name;
+        for (int i = 0; i < codes.size(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const QuoteValue change = at < changes.size() ? changes[at] : std::nullopt;
+            const QString item = " " + alias_of(codes[i]).left(4) + " " +
+                                 (change ? quote_number(change) + "%" : QString("--"));
+            if (used + (lines.isEmpty() ? 0 : 1) + line.size() + item.size() > kMost) break;
+            line += item;
+        }
+        if (used + (lines.isEmpty() ? 0 : 1) + line.size() > kMost) break;
+        used += (lines.isEmpty() ? 0 : 1) + line.size();
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
 void TidewickApp::refresh_details() {
+    if (!switched_on(config, Switch::hover_details)) {
+        // Switched off, or off again: no tooltip at all.
+        details_shown.clear();
+        if (!toolTip().isEmpty()) setToolTip(QString());
+        if (tray && !tray->toolTip().isEmpty()) tray->setToolTip(QString());
+        return;
+    }
     // What the tooltips show changes with an answer, a failure, the names
     // and the minute (the market's state); not on every step.
     const QDateTime now = clock.now();
@@ -167,7 +203,8 @@ void TidewickApp::refresh_details() {
                         symbol.join(','),
                         symbol_futures.join(','),
                         now.toString("yyyyMMddHHmm"),
-                        config.value_or("display", "show_names", "")};
+                        config.value_or("display", "show_names", ""),
+                        tray_summary()};
     for (const MarketState* state : {&stock_state, &futures_state}) {
         from << state->last_answer.toString(Qt::ISODateWithMs) << QString::number(state->failures);
     }
@@ -178,12 +215,14 @@ void TidewickApp::refresh_details() {
     if (key == details_shown) return;
     details_shown = key;
     setToolTip(details_text(true));
-    // Some desktops show the tray's tooltip as plain text.
-    if (tray) tray->setToolTip(details_text(false));
+    if (tray) tray->setToolTip(tray_summary());
 }
 
 void TidewickApp::init_details() {
     setMouseTracking(true);
+    // Qt shows tooltips only over the active window, and a docked ticker
+    // never is one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     const bool first_start = ensure_user_data_file(::user_data_path());
     QTimer::singleShot(kHintDelayMs, this, [this, first_start] {
         refresh_details();
@@ -191,13 +230,9 @@ void TidewickApp::init_details() {
     });
 }
 
+// Only where there is no system tray: there the user has no other way to
+// find the settings. With a tray, start-up shows nothing of its own.
 void TidewickApp::show_first_start_hint() {
-    const bool in_tray = tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() &&
-                         QSystemTrayIcon::supportsMessages();
-    const QString text = kHintText.arg(in_tray ? "托盘图标" : "行情条");
-    if (in_tray) {
-        tray->showMessage(kHintTitle, text, QSystemTrayIcon::Information, kHintMs);
-    } else {
-        NoticeWindow::show_notice(kHintTitle, text, kHintMs, this);
-    }
+    if (tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) return;
+    NoticeWindow::show_notice(kHintTitle, kHintText.arg("行情条"), kHintMs, this);
 }

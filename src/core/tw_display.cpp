@@ -7,7 +7,7 @@
 
 #include "core/rotation.h"
 #include "core/tw.h"
-#include "lib/config.h"
+#include "lib/switches.h"
 #include "lib/stdout_log.h"
 
 namespace {
@@ -114,7 +114,7 @@ session::Market TidewickApp::first_pair_market() const {
 }
 
 bool TidewickApp::mute_if_stale(const LabelPair& labels, session::Market market) {
-    if (!stale(market)) return false;
+    if (!switched_on(config, Switch::dim_stale) || !stale(market)) return false;
     const QString& muted = default_style == dark ? muted_dark : muted_light;
     set_style(labels.top, muted);
     set_style(labels.bottom, muted);
@@ -156,7 +156,7 @@ void TidewickApp::show_value_futures_polling(const QStringList& codes, const QSt
 }
 
 QString TidewickApp::name_prefix(const QString& code) const {
-    if (!is_true(config.value_or("display", "show_names", bool_text(false)))) return QString();
+    if (!switched_on(config, Switch::show_names)) return QString();
     const QString alias = alias_of(code);
     if (alias.compare(code, Qt::CaseInsensitive) == 0) return QString();
     return alias.left(4) + " ";
@@ -165,7 +165,7 @@ QString TidewickApp::name_prefix(const QString& code) const {
 // The widest text each pair can show with the names, so the ticker does not
 // change its width from one step to the next.
 int TidewickApp::names_width() const {
-    if (!is_true(config.value_or("display", "show_names", bool_text(false)))) return 0;
+    if (!switched_on(config, Switch::show_names)) return 0;
     const QFontMetrics metrics(label_value->font());
     const auto column = [&](const QStringList& codes, const QuoteSeries& prices,
                             const QuoteSeries& changes, int shown_mode) {

@@ -7,6 +7,7 @@
 #include "core/threshold.h"
 #include "core/tw.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void TidewickApp::get_monitor_data(const MonitorSettings& settings) {
 
 void TidewickApp::on_monitor_data() {
     if (!monitor_data) return;
-    const bool repeat = is_true(config.value_or("display", "repeat_alerts", "False"));
+    const bool repeat = switched_on(config, Switch::repeat_alerts);
     const QDateTime now = clock.now();
     // Repeated alerts go by a live quote only: a price of 0 or an answer
     // older than the fetch interval would alert, or re-arm, on a stale value.

@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "core/endpoints.h"
+#include "core/threshold.h"
 #include "core/tw.h"
 #include "core/tw_setting/setting.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 #include "lib/stdout_log.h"
 
 namespace {
@@ -91,12 +94,17 @@ void TidewickApp::timer(int interval) {
     time = new QTimer(this);
     time->setInterval(interval);
     // A tick while the last fetch is still out starts nothing.
-    connect(time, &QTimer::timeout, this, [this] {
-        if (!stock_fetch.out) get_value(symbol);
-    });
+    connect(time, &QTimer::timeout, this, [this] { fetch_unless_out(session::Market::stocks); });
 }
 
 void TidewickApp::timer_start(int interval) {
+    for (auto [edge, market] : {std::pair{&stock_edge, session::Market::stocks},
+                                std::pair{&futures_edge, session::Market::futures}}) {
+        *edge = new QTimer(this);
+        (*edge)->setSingleShot(true);
+        (*edge)->setTimerType(Qt::PreciseTimer);  // a coarse one may be minutes late
+        connect(*edge, &QTimer::timeout, this, [this, market = market] { gate(market); });
+    }
     time_start = new QTimer(this);
     connect(time_start, &QTimer::timeout, this, [this] {
         // Far more time than the interval went by: the machine slept, and
@@ -121,11 +129,7 @@ void TidewickApp::fetch_at_once(session::Market market) {
     QTimer* quotes = stocks ? time : time_futures;
     if (!quotes->isActive() || (stocks ? stock_fetch : futures_fetch).out) return;
     quotes->start();  // the tick after this fetch a whole interval later
-    if (stocks) {
-        get_value(symbol);
-    } else {
-        get_value_futures(symbol_futures);
-    }
+    fetch_unless_out(market);
 }
 
 void TidewickApp::timer_polling(int interval) {
@@ -138,9 +142,8 @@ void TidewickApp::timer_polling(int interval) {
 void TidewickApp::timer_futures(int interval) {
     time_futures = new QTimer(this);
     time_futures->setInterval(interval);
-    connect(time_futures, &QTimer::timeout, this, [this] {
-        if (!futures_fetch.out) get_value_futures(symbol_futures);
-    });
+    connect(time_futures, &QTimer::timeout, this,
+            [this] { fetch_unless_out(session::Market::futures); });
 }
 
 void TidewickApp::timer_polling_futures(int interval) {
@@ -184,21 +187,28 @@ void TidewickApp::get_value(const QStringList& codes) {
     const quint64 fetch = ++stock_fetch.latest;
     stock_fetch.out = true;
     const long long timestamp = QDateTime::currentMSecsSinceEpoch();
-    print_line("Date Source: " + data_source);
     const QStringList lower = transformed(codes, [](const QString& c) { return c.toLower(); });
     const QuoteSource chosen = source_of(data_source.toStdString());
     const QuoteSource source = stock_source();
-    QuoteCallback done = [this, fetch, lower, source](const QuoteResult& result) {
+    // The source asked: a stand-in by its own name.
+    print_line("Date Source: " +
+               (source == chosen ? data_source
+                                : QString::fromLatin1(identifier_of(source).data(),
+                                                      static_cast<int>(identifier_of(source).size()))));
+    const bool failover = switched_on(config, Switch::failover);
+    QuoteCallback done = [this, fetch, lower, source, failover](const QuoteResult& result) {
         // Only an answer that is none counts against the source: a code it
         // does not know is the user's to fix.
         const bool ok = result.list.has_value();
         const bool came_back = ok && stock_fetch.failed;
         if (fetch == stock_fetch.latest) {
-            stock_sources.record(source, ok, clock.now().toSecsSinceEpoch());
+            if (failover) stock_sources.record(source, ok, clock.steady_secs());
             stock_fetch.failed = !ok;
         }
         take_answer(stock_fetch, fetch, result, lower, current, percent, label_value);
-        if (came_back && fetch == stock_fetch.latest) fetch_at_once(session::Market::futures);
+        if (failover && came_back && fetch == stock_fetch.latest) {
+            fetch_at_once(session::Market::futures);
+        }
     };
     switch (source) {
     case QuoteSource::snowball:
@@ -226,13 +236,18 @@ void TidewickApp::get_value_futures(const QStringList& codes) {
     const long long timestamp = QDateTime::currentMSecsSinceEpoch();
     const QStringList requested = transformed(codes, [](const QString& c) { return "nf_" + c; });
     print_line("Date Source: " + data_source);
-    QuoteCallback done = [this, fetch, requested](const QuoteResult& result) {
+    const bool failover = switched_on(config, Switch::failover);
+    QuoteCallback done = [this, fetch, requested, failover](const QuoteResult& result) {
         const bool ok = result.list.has_value();
         const bool came_back = ok && futures_fetch.failed;
         if (fetch == futures_fetch.latest) futures_fetch.failed = !ok;
         take_answer(futures_fetch, fetch, result, requested, current_futures, percent_futures,
                     double_ ? label_value_2 : label_value);
-        if (came_back && fetch == futures_fetch.latest) fetch_at_once(session::Market::stocks);
+        // With failover on, a service back after failing means the network
+        // is: the other market need not wait out its interval.
+        if (failover && came_back && fetch == futures_fetch.latest) {
+            fetch_at_once(session::Market::stocks);
+        }
     };
     // Futures always come from Sina; the Snowball and Tencent choices mean
     // its first line.
@@ -243,55 +258,94 @@ void TidewickApp::get_value_futures(const QStringList& codes) {
     }
 }
 
-// Stocks trade from 09:00:00 to 16:59:59, and within those hours when the
-// calendar has a session. Inside, the quote timer is started once per entry,
-// so a running timer is left alone.
 void TidewickApp::start() {
-    const GateClock::Reading now = clock.read();
-    const int hour = now.time.hour();
-    const bool in_hours = hour >= 9 && hour <= 16;
-    gate(time, start_status,
-         in_hours && !calendar_closed(session::Market::stocks, symbol, now), now.secs.has_value(),
-         [this] {
-             if (!stock_fetch.out) get_value(symbol);
-         });
+    gate(session::Market::stocks);
 }
 
-// Futures pause after 15:00:00 until 21:00:00 and trade through the night,
-// within the sessions of the calendar.
 void TidewickApp::start_futures() {
-    const GateClock::Reading now = clock.read();
-    const bool in_hours = !(now.time > QTime(15, 0) && now.time < QTime(21, 0));
-    gate(time_futures, start_status_futures,
-         in_hours && !calendar_closed(session::Market::futures, symbol_futures, now),
-         now.secs.has_value(), [this] {
-             if (!futures_fetch.out) get_value_futures(symbol_futures);
-         });
+    gate(session::Market::futures);
 }
 
-void TidewickApp::gate(QTimer* quotes, bool& start_status, bool open, bool dated,
-                       const std::function<void()>& fetch) {
-    if (!open) {
-        if (!start_status && dated && follows_calendar()) fetch();
-        start_status = true;
-        quotes->stop();
-        return;
+void TidewickApp::fetch_unless_out(session::Market market) {
+    if (market == session::Market::stocks) {
+        if (!stock_fetch.out) get_value(symbol);
+    } else if (!futures_fetch.out) {
+        get_value_futures(symbol_futures);
     }
-    if (start_status) quotes->start();
-    start_status = false;
+}
+
+// Inside its hours a market's quote timer is started once per entry, so a
+// running timer is left alone; outside it is stopped and the display keeps
+// the last values.
+void TidewickApp::gate(session::Market market) {
+    const bool stocks = market == session::Market::stocks;
+    QTimer* quotes = stocks ? time : time_futures;
+    bool& entering = stocks ? start_status : start_status_futures;
+    const GateClock::Reading now = clock.read();
+    // Switched on, the calendar decides alone, in China time; a test's clock
+    // of the time of day alone leaves it to the hours.
+    const bool by_calendar = now.secs && follows_calendar();
+    const bool open = by_calendar ? calendar_open(market, *now.secs) : in_hours(market, now.time);
+    if (open) {
+        if (entering) {
+            quotes->start();
+            // By the calendar, a session's first values come at its open.
+            if (by_calendar) fetch_unless_out(market);
+        }
+        entering = false;
+    } else {
+        // By the calendar, one more fetch shows the closing values.
+        if (!entering && by_calendar) fetch_unless_out(market);
+        entering = true;
+        quotes->stop();
+    }
+    if (by_calendar) {
+        schedule_session_edge(market, *now.secs);
+    } else {
+        (stocks ? stock_edge : futures_edge)->stop();
+    }
+}
+
+// Stocks from 09:00:00 to 16:59:59; futures but from after 15:00:00 to
+// before 21:00:00. Local time, every day of the week.
+bool TidewickApp::in_hours(session::Market market, const QTime& time) {
+    if (market == session::Market::stocks) return time.hour() >= 9 && time.hour() <= 16;
+    return !(time > QTime(15, 0) && time < QTime(21, 0));
 }
 
 bool TidewickApp::follows_calendar() const {
-    return is_true(config.value_or("display", "calendar_polling", bool_text(true)));
+    return switched_on(config, Switch::calendar_polling);
 }
 
-bool TidewickApp::calendar_closed(session::Market market, const QStringList& codes,
-                                  const GateClock::Reading& now) {
-    if (!now.secs || !follows_calendar()) return false;
+bool TidewickApp::calendar_open(session::Market market, session::Seconds at) {
+    const QStringList& codes = market == session::Market::stocks ? symbol : symbol_futures;
     const session::Calendar& days = holiday_calendar();
-    return std::none_of(codes.begin(), codes.end(), [&](const QString& code) {
-        return days.trades(market, code.toStdString(), *now.secs);
+    return std::any_of(codes.begin(), codes.end(), [&](const QString& code) {
+        return days.trades(market, code.toStdString(), at);
     });
+}
+
+// The gate runs again as the next session of any of the market's codes
+// opens or closes, not up to a gate interval later.
+void TidewickApp::schedule_session_edge(session::Market market, session::Seconds at) {
+    const bool stocks = market == session::Market::stocks;
+    const session::Calendar& days = holiday_calendar();
+    std::optional<session::Seconds> next;
+    for (const QString& code : stocks ? symbol : symbol_futures) {
+        for (const auto edge : {days.next_open(market, code.toStdString(), at),
+                                days.next_close(market, code.toStdString(), at)}) {
+            if (edge && (!next || *edge < *next)) next = edge;
+        }
+    }
+    QTimer* edge_timer = stocks ? stock_edge : futures_edge;
+    if (!next) {
+        edge_timer->stop();
+        return;
+    }
+    // Past the edge's second, so the gate finds the session begun or ended.
+    constexpr qint64 kPastEdgeMs = 100;
+    const qint64 delay = *next * 1000 - clock.msecs() + kPastEdgeMs;
+    edge_timer->start(static_cast<int>(qBound<qint64>(0, delay, std::numeric_limits<int>::max())));
 }
 
 void TidewickApp::set_base(const SymbolSettings& settings) {
@@ -300,6 +354,13 @@ void TidewickApp::set_base(const SymbolSettings& settings) {
     time->stop();
     // Stocks are looked up by their lower-case form.
     keep_own_values(symbol, settings.symbol, Qt::CaseInsensitive, current, percent);
+    // A replaced code takes its place's thresholds with it.
+    if (monitor_data) {
+        for (const int place : replaced_slots(symbol, settings.symbol)) {
+            MonitorRule& rule = (*monitor_data)[static_cast<std::size_t>(place)];
+            rule = MonitorRule{std::nullopt, std::nullopt, rule.price, false};
+        }
+    }
     symbol = settings.symbol;
     get_value(symbol);
     time->setInterval(settings.interval);

@@ -1,6 +1,7 @@
 // Which quote source each market's fetches go to, and why.
 
 #include "core/tw.h"
+#include "lib/switches.h"
 
 namespace {
 
@@ -12,17 +13,18 @@ QString name_of(QuoteSource source) {
 }  // namespace
 
 QuoteSource TidewickApp::stock_source() const {
-    return stock_sources.in_use(source_of(data_source.toStdString()),
-                                clock.now().toSecsSinceEpoch());
+    const QuoteSource chosen = source_of(data_source.toStdString());
+    if (!switched_on(config, Switch::failover)) return chosen;
+    return stock_sources.in_use(chosen, clock.steady_secs());
 }
 
 QString TidewickApp::failover_reason() const {
-    const QDateTime now = clock.now();
+    const qint64 steady = clock.steady_secs();
     const QuoteSource chosen = source_of(data_source.toStdString());
-    const auto since = stock_sources.paused_since(chosen, now.toSecsSinceEpoch());
-    if (!since || stock_sources.in_use(chosen, now.toSecsSinceEpoch()) == chosen) return {};
-    // In the clock's own zone, as the user reads the time.
-    const QString from = now.addSecs(*since - now.toSecsSinceEpoch()).toString("HH:mm");
+    const auto since = stock_sources.paused_since(chosen, steady);
+    if (!since || stock_sources.in_use(chosen, steady) == chosen) return {};
+    // As the user reads the time: that long before now.
+    const QString from = clock.now().addSecs(*since - steady).toString("HH:mm");
     return QString("%1连续失败，%2 起").arg(name_of(chosen), from);
 }
 

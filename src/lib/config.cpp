@@ -87,10 +87,11 @@ bool ensure_user_data_file(const QString& path) {
     return true;
 }
 
-std::optional<Ini> read_user_data(const QString& path) {
-    QString error;
-    auto ini = Ini::read_file(path, &error);
-    if (!ini) print_line("读取配置文件失败: " + error);
+std::optional<Ini> read_user_data(const QString& path, QString* error) {
+    QString why;
+    auto ini = Ini::read_file(path, &why);
+    if (!ini) print_line("读取配置文件失败: " + why);
+    if (error) *error = why;
     return ini;
 }
 

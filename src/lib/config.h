@@ -32,8 +32,9 @@ QString bool_text(bool value);
 // existing file. True when this call wrote the file.
 bool ensure_user_data_file(const QString& path);
 
-// Reads the file; an unreadable file prints why and gives nullopt.
-std::optional<Ini> read_user_data(const QString& path);
+// Reads the file; an unreadable file prints why, and gives nullopt and the
+// reason in *error where one is given.
+std::optional<Ini> read_user_data(const QString& path, QString* error = nullptr);
 
 // The saving rule: read the file as it is now, set only these keys, write
 // the whole file atomically. An unreadable file is left as it is. Returns

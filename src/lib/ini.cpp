@@ -43,7 +43,7 @@ std::optional<ParsedValue> parse_value(QStringView text, QString* error) {
         if (!v.startsWith(quote)) continue;
         const int close = closing_quote(v, quote);
         if (close < 0) {
-            *error = QString("no closing %1 followed only by a comment").arg(quote);
+            *error = QString("引号 %1 没有配对的结尾引号（其后只能有注释）").arg(quote);
             return std::nullopt;
         }
         return ParsedValue{v.mid(quote.size(), close - quote.size()).toString(),
@@ -76,11 +76,8 @@ int eol_size(const Char* text, int size, int end) {
 }
 
 // `holds` is "holds" or "would hold".
-QString too_large(const char* holds, qint64 size) {
-    return QString("the file %1 %2 bytes, more than the %3 it may hold")
-        .arg(holds)
-        .arg(size)
-        .arg(Ini::kMaxFileSize);
+QString too_large(qint64 size) {
+    return QString("文件有 %1 字节，超过上限 %2 字节").arg(size).arg(Ini::kMaxFileSize);
 }
 
 }  // namespace
@@ -107,7 +104,7 @@ std::optional<QString> ini_quote(const QString& value) {
 
 std::optional<Ini> Ini::parse(const QByteArray& bytes, QString* error) {
     if (bytes.size() > kMaxFileSize) {
-        *error = too_large("holds", bytes.size());
+        *error = too_large(bytes.size());
         return std::nullopt;
     }
     Ini ini;
@@ -123,7 +120,7 @@ std::optional<Ini> Ini::parse(const QByteArray& bytes, QString* error) {
     const QString text =
         QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + at, bytes.size() - at, &state);
     if (state.invalidChars > 0 || state.remainingChars > 0) {
-        *error = "the file is not UTF-8 text";
+        *error = "文件不是 UTF-8 文本";
         return std::nullopt;
     }
     // Line ends are the same characters in the bytes and in the text, so
@@ -143,7 +140,7 @@ std::optional<Ini> Ini::parse(const QByteArray& bytes, QString* error) {
         from = text_end + span.eol_size;
         QString line_error;
         if (!ini.add_line(line, span, &line_error)) {
-            *error = QString("line %1: %2").arg(number).arg(line_error);
+            *error = QString("第 %1 行：%2").arg(number).arg(line_error);
             return std::nullopt;
         }
     }
@@ -165,7 +162,7 @@ bool Ini::add_line(QStringView text, const Span& span, QString* error) {
         const int close = trimmed.indexOf(']');
         const QString name = close < 0 ? QString() : trimmed.mid(1, close - 1).trimmed().toString();
         if (name.isEmpty() || name.contains('[') || !is_comment_tail(trimmed.mid(close + 1))) {
-            *error = "malformed section header: " + trimmed.toString();
+            *error = "节标题格式不对：" + trimmed.toString();
             return false;
         }
         // One look-up: a name already there leaves the count as it was (and
@@ -173,7 +170,7 @@ bool Ini::add_line(QStringView text, const Span& span, QString* error) {
         const int count = section_index_.size();
         section_index_.insert(name, int(sections_.size()));
         if (section_index_.size() == count) {
-            *error = "duplicate section [" + name + "]";
+            *error = "节 [" + name + "] 重复";
             return false;
         }
         Section section;
@@ -185,18 +182,18 @@ bool Ini::add_line(QStringView text, const Span& span, QString* error) {
     const int eq = trimmed.indexOf('=');
     const QString key = eq < 0 ? QString() : trimmed.left(eq).trimmed().toString();
     if (key.isEmpty()) {
-        *error = "neither a section header, a key nor a comment: " + trimmed.toString();
+        *error = "既不是节标题、键也不是注释：" + trimmed.toString();
         return false;
     }
     if (sections_.empty() || sections_.back().name.isEmpty()) {
-        *error = "key \"" + key + "\" outside any section";
+        *error = "键 \"" + key + "\" 不在任何节中";
         return false;
     }
     Section& section = sections_.back();
     const int count = section.key_lines.size();
     section.key_lines.insert(key, int(section.lines.size()));
     if (section.key_lines.size() == count) {
-        *error = "duplicate key \"" + key + "\" in [" + section.name + "]";
+        *error = "[" + section.name + "] 中的键 \"" + key + "\" 重复";
         return false;
     }
     const auto value = parse_value(trimmed.mid(eq + 1), error);
@@ -244,8 +241,7 @@ std::optional<QByteArray> Ini::serialize(QString* error) const {
             if (line.kind == Kind::key) {
                 const auto quoted = ini_quote(line.value);
                 if (!quoted) {
-                    *error = QString("the value of \"%1\" in [%2] cannot be written")
-                                 .arg(line.key, section.name);
+                    *error = QString("[%2] 中 \"%1\" 的值无法写入").arg(line.key, section.name);
                     return std::nullopt;
                 }
                 text = line.indent + line.key + " = " + *quoted + line.comment_tail;
@@ -255,7 +251,7 @@ std::optional<QByteArray> Ini::serialize(QString* error) const {
     }
     // Never a file that the reader would refuse.
     if (out.size() > kMaxFileSize) {
-        *error = too_large("would hold", out.size());
+        *error = too_large(out.size());
         return std::nullopt;
     }
     return out;
@@ -353,7 +349,7 @@ std::optional<QByteArray> read_ini_bytes(const QString& path, QString* error) {
     QFile file;
     if (!open_regular_file(file, path, error)) return std::nullopt;
     if (file.size() > Ini::kMaxFileSize) {
-        *error = path + ": " + too_large("holds", file.size());
+        *error = path + ": " + too_large(file.size());
         return std::nullopt;
     }
     // At most one byte more than allowed, even from a file of unknown size.
@@ -363,7 +359,7 @@ std::optional<QByteArray> read_ini_bytes(const QString& path, QString* error) {
         return std::nullopt;
     }
     if (bytes.size() > Ini::kMaxFileSize) {
-        *error = path + ": " + too_large("holds", bytes.size());
+        *error = path + ": " + too_large(bytes.size());
         return std::nullopt;
     }
     return bytes;

@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# The ticker at a glance, on the real program with a window manager and a
-# panel whose tray takes the program's icon: a first start's hint, the
-# details on hover, names before the numbers, and labels muted while the
-# quote simulator fails, with their colours back once it answers again.
+# The ticker at a glance, on the real program. Without a window manager and
+# with another window active, the details show on hover once switched on,
+# and not at all while off. With a window manager and a panel whose tray
+# takes the program's icon: a first start says nothing of its own, names go
+# before the numbers (a name of markup shows as the text it is), and labels
+# mute while the quote simulator fails, with their colours back once it
+# answers again.
 # Usage: details.sh <tidewick binary> <close_window binary> <quote_sim.py>
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_display "$@"
 work=$(mktemp -d)
-trap 'kill "${pid:-}" "${sim_pid:-}" "${panel_pid:-}" "${wm_pid:-}" 2>/dev/null || true
+trap 'kill "${pid:-}" "${sim_pid:-}" "${panel_pid:-}" "${wm_pid:-}" "${other_pid:-}" 2>/dev/null || true
       rm -rf "$work"' EXIT
 
-start_window_manager
-tint2 >/dev/null 2>&1 &
-panel_pid=$!
-panel_up() { xdotool search --class tint2 >/dev/null 2>&1; }
-wait_for 10 panel_up || fail "no panel"
 start_quote_sim "$3"
 install_program "$1" tw-details
 
@@ -42,7 +40,7 @@ start_ticker() {
     start_program
     wait_for 10 ticker_found || fail "no ticker window"
 }
-width_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+height_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'; }
 # Pixels of the rise and the fall colours in the ticker.
 coloured_pixels() {
     import -window "$ticker" "$work/ticker.png"
@@ -54,60 +52,88 @@ stop_program() {
     "$2" "$ticker"
     expect_clean_end
 }
-hover_ticker() {
+point_at_ticker() {
     eval "$(xdotool getwindowgeometry --shell "$ticker")"
     xdotool mousemove $((X + WIDTH / 4)) $((Y + HEIGHT / 2))
-    wait_for 10 tooltip_shown || fail "no tooltip on hover"
-    sleep 0.5
 }
 unhover() { xdotool mousemove 10 10; sleep 0.5; }
-
-# First start: the hint where the settings are, in the panel's tray.
-start_ticker
-wait_for 10 tooltip_shown || fail "no first-start hint in the tray"
-sleep 0.5
-shot details_first_start
-stop_program "$@"
-start_ticker
-sleep 2
-(($(tooltips) == 0)) || fail "a second start gave a hint again"
-stop_program "$@"
 
 # Four and four codes, polled whatever the day; the program's clock reads
 # noon, inside the hours of both markets.
 export TZ="TWT-$(((12 - 10#$(date -u +%H) + 24) % 24))"
 restore_file() {
+    mkdir -p "$work/temp"
     write_restore_file "$work/temp/user_data.ini" 1
-    printf '\n[display]\ncalendar_polling = False\nshow_names = %s\n' "$1" \
-        >>"$work/temp/user_data.ini"
+    printf '\n[display]\n' >>"$work/temp/user_data.ini"
+    local switch
+    for switch in "$@"; do echo "$switch = True" >>"$work/temp/user_data.ini"; done
 }
-restore_file False
 fetched() { grep -q "list=nf_AU0,nf_AG0,nf_RB0,nf_CU0" "$work/sim.log"; }
+
+# No window manager: Qt takes no window for active but the one with the
+# keyboard focus, here another program's.
+xclock -geometry 200x200+100+100 >/dev/null 2>&1 &
+other_pid=$!
+other_window() { other=$(xdotool search --pid "$other_pid" 2>/dev/null | head -n 1) && [[ -n "$other" ]]; }
+wait_for 10 other_window || fail "no other window"
+hover_with_other_active() {
+    xdotool windowfocus --sync "$other"
+    [[ "$(xdotool getwindowfocus)" == "$other" ]] || fail "the other window did not take the focus"
+    point_at_ticker
+}
+for switched in on off; do
+    if [[ $switched == on ]]; then restore_file hover_details; else restore_file; fi
+    start_ticker
+    wait_for 20 fetched || fail "no futures fetch"
+    hover_with_other_active
+    if [[ $switched == on ]]; then
+        wait_for 10 tooltip_shown || fail "no details on hover while another window is active"
+        sleep 0.5
+        shot details_tooltip
+    else
+        sleep 3
+        (($(tooltips) == 0)) || fail "a tooltip with the details switched off"
+    fi
+    unhover
+    stop_program "$@"
+done
+
+start_window_manager
+tint2 >/dev/null 2>&1 &
+panel_pid=$!
+panel_up() { xdotool search --class tint2 >/dev/null 2>&1; }
+wait_for 10 panel_up || fail "no panel"
+
+# A first start where a tray holds the icon: nothing of its own.
+rm -f "$work/temp/user_data.ini"
 start_ticker
-wait_for 20 fetched || fail "no futures fetch"
-wait_for 10 has_colours || fail "no rise or fall colour"
-plain_width=$(width_of "$ticker")
-hover_ticker
-shot details_tooltip
-unhover
+sleep 3
+(($(tooltips) == 0)) || fail "a first start with a tray gave a hint"
 stop_program "$@"
 
-# Names on: the same quotes, each price line with its name, the ticker wider.
-restore_file True
+# Names on: each price line with its name. A service's name of markup
+# shows as text, as high as a name of plain letters (drawn as a heading, the
+# ticker grew).
+restore_file show_names dim_stale
 start_ticker
 wait_for 20 has_colours || fail "no quotes with names"
-sleep 2  # the widest texts have shown
-named_width=$(width_of "$ticker")
-((named_width > plain_width)) || fail "names on: $named_width pixels, names off: $plain_width"
 shot details_names
+height_with_names() {
+    curl -sf "$url/_control?name_prefix=$1" >/dev/null || fail "the simulator took no switch"
+    sleep 6  # every code answered with its new name, and shown
+    height_of "$ticker"
+}
+plain_height=$(height_with_names abcd)
+marked_height=$(height_with_names %3Ch1%3E)
+((marked_height == plain_height)) ||
+    fail "a name of markup: $marked_height pixels high, one of letters: $plain_height"
+shot details_names_markup
+curl -sf "$url/_control?name_prefix=0" >/dev/null || fail "the simulator took no switch"
 
-# The services fail: the labels mute, and the tooltip says since when.
+# The services fail: the labels mute.
 curl -sf "$url/_control?status=503" >/dev/null || fail "the simulator took no switch"
 wait_for 20 has_no_colours || fail "labels kept their colours while the fetches failed"
 shot details_stale
-hover_ticker
-shot details_stale_tooltip
-unhover
 curl -sf "$url/_control?status=0" >/dev/null || fail "the simulator took no switch"
 wait_for 20 has_colours || fail "no colours back after a fresh answer"
 stop_program "$@"

@@ -77,6 +77,8 @@ SWITCHES = {
                   "tencent (0: none)"),
     "token_uses": (int, "each token answers this many batch requests, then HTTP 400 with "
                         "the text error_code \"400016\" (0: tokens never expire)"),
+    "name_prefix": (str, "put this text before every name, such as markup a ticker must "
+                         "show as text (0: none)"),
 }
 
 
@@ -239,7 +241,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             percent = round((current - previous) / previous * 100, 2)
             opened = round(previous * 1.001, 2)
             items.append({"market": {"status": "交易中"}, "quote": {
-                "symbol": symbol, "name": known(symbol)[0],
+                "symbol": symbol, "name": self.name_of(symbol),
                 "current": current, "percent": percent, "chg": round(current - previous, 2),
                 "open": opened, "high": max(opened, current), "low": min(opened, current),
                 "last_close": previous, "timestamp": int(time.time() * 1000)}})
@@ -254,7 +256,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if unknown(code):
                 lines.append(f'var hq_str_{code}="";')
                 continue
-            name = known(code)[0]
+            name = self.name_of(code)
             previous, current = self.price(code)
             if self.state.get("short_lines"):
                 lines.append(f'var hq_str_{code}="{name},{current}";')
@@ -266,6 +268,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = "".join(line + "\n" for line in lines).encode("gbk", errors="replace")
         self.answer(200, body, "application/javascript; charset=GBK")
 
+    def name_of(self, code):
+        prefix = self.state.get("name_prefix")
+        return ("" if prefix == "0" else prefix) + known(code)[0]
+
     def tags(self, owner, repo, _query):
         del owner, repo  # any repository has the same tags here
         body = [{"name": name, "commit": {"sha": secrets.token_hex(20)}} for name in self.state.tags]
@@ -273,7 +279,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def tencent_quote(handler, codes):
-    tencent.quote(handler, codes, lambda code: known(code)[0])
+    tencent.quote(handler, codes, handler.name_of)
 
 
 ROUTES = [

@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/threshold.h"
 #include "core/tw_setting/missing_keys.h"
 #include "lib/config.h"
 #include "lib/user_data_defaults.h"
@@ -19,27 +20,29 @@ namespace {
 
 const char kCode1Empty[] = "“代码(1)”必须有值。";
 const char kCodesEqual[] = "请确保已经输入的“代码”互不相同。";
-const char kNotACode[] = "每个“代码”只能填一个有效的代码";
+const char kNotACode[] = "每个“代码”只能填一个代码，不能含逗号、空格或控制字符";
 
-// Full-width letters, digits and signs (as an input method gives them) in
-// half width, blanks anywhere dropped, letters in upper case.
-QString folded(const QString& typed) {
-    constexpr char16_t kFullFirst = 0xFF01, kFullLast = 0xFF5E, kFullOffset = 0xFEE0;
-    QString text;
-    for (const QChar c : typed) {
-        if (c.isSpace()) continue;
-        const char16_t u = c.unicode();
-        text += u >= kFullFirst && u <= kFullLast ? QChar(u - kFullOffset) : c;
+// The services take the codes as one list separated by commas: a comma, a
+// blank or a control character would split a code or end the request.
+bool corrupts_request(const QString& code) {
+    for (const QChar c : code) {
+        if (c == ',' || c == QChar(0xFF0C) || c == QChar(0x3001) || c.isSpace() ||
+            c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            return true;
+        }
     }
-    return text.toUpper();
+    return false;
 }
 
-// One line per refused code, "“代码(N)”：code" as typed, a long one cut
-// short.
-QString refused_line(std::size_t index, const QString& code) {
+// A long text cut short, for a message.
+QString shown(const QString& text) {
     constexpr int kShown = 40;
-    const QString shown = code.size() > kShown ? code.left(kShown) + "…" : code;
-    return QString("\n“代码(%1)”：%2").arg(index + 1).arg(shown);
+    return text.size() > kShown ? text.left(kShown) + "…" : text;
+}
+
+// One line per code, "“代码(N)”：code" as typed.
+QString code_line(std::size_t index, const QString& code) {
+    return QString("\n“代码(%1)”：%2").arg(index + 1).arg(shown(code));
 }
 
 }  // namespace
@@ -57,6 +60,16 @@ int SymbolPage::interval_from_text(const QString& text) {
         if (text == QString::fromUtf8(interval_items[i])) return interval_time[i];
     }
     return interval_time[0];
+}
+
+QString SymbolPage::half_width(const QString& text) {
+    constexpr char16_t kFullFirst = 0xFF01, kFullLast = 0xFF5E, kFullOffset = 0xFEE0;
+    QString half;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        half += u >= kFullFirst && u <= kFullLast ? QChar(u - kFullOffset) : c;
+    }
+    return half;
 }
 
 void SymbolPage::bind_form(const SymbolForm& form) {
@@ -78,9 +91,8 @@ void SymbolPage::load() {
         if (!ini) return;
     }
     const auto value = [&](const QString& key) { return ini->value(kind_.section, key); };
-    // A code an older version stored as typed shows as the ticker uses it.
     const auto show_code = [this](std::size_t i, const QString& stored) {
-        form_.codes[i]->setText(normal_code(stored).value_or(stored));
+        form_.codes[i]->setText(stored);
     };
     show_code(0, value("symbol").value_or(""));
     show_code(1, value("symbol_2").value_or(""));
@@ -114,20 +126,14 @@ int SymbolPage::checked_mode() const {
     return mode;  // the exclusive group always has one checked
 }
 
-std::optional<QString> SymbolPage::normal_code(const QString& typed) const {
-    const QString text = folded(typed);
-    if (text.isEmpty()) return text;
-    return kind_.code(text);
-}
-
-std::pair<SymbolPage::Codes, QString> SymbolPage::normalised(const Codes& typed) const {
+std::pair<SymbolPage::Codes, QString> SymbolPage::usable(const Codes& typed) {
     Codes codes;
     QString refused;
     for (std::size_t i = 0; i < typed.size(); ++i) {
-        if (const auto code = normal_code(typed[i])) {
-            codes[i] = *code;
+        if (corrupts_request(typed[i])) {
+            refused += code_line(i, typed[i]);
         } else {
-            refused += refused_line(i, typed[i]);
+            codes[i] = typed[i];
         }
     }
     return {codes, refused};
@@ -138,9 +144,47 @@ std::optional<SymbolPage::Codes> SymbolPage::checked(const Codes& typed) {
         message_box.info_message(kCode1Empty, this);
         return std::nullopt;
     }
-    const auto [codes, refused] = normalised(typed);
-    if (refused.isEmpty()) return codes;
-    message_box.info_message(kNotACode + QString("：") + refused, this);
+    auto [codes, refused] = usable(typed);
+    if (!refused.isEmpty()) {
+        message_box.info_message(kNotACode + QString("：") + refused, this);
+        return std::nullopt;
+    }
+    return codes;
+}
+
+SymbolPage::Codes SymbolPage::without_own_prefix(Codes codes) const {
+    for (QString& code : codes) {
+        if (!kind_.own_prefix.isEmpty() && code.startsWith(kind_.own_prefix, Qt::CaseInsensitive)) {
+            code.remove(0, kind_.own_prefix.size());
+        }
+    }
+    return codes;
+}
+
+std::optional<SymbolPage::Codes> SymbolPage::corrected(const Codes& codes) {
+    Codes fixed = codes;
+    QString offered;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const auto correction = codes[i].isEmpty() ? std::nullopt : kind_.correction(codes[i]);
+        if (!correction) continue;
+        fixed[i] = *correction;
+        offered += code_line(i, codes[i]) + " → " + shown(*correction);
+    }
+    if (offered.isEmpty()) return codes;
+    // Nothing is rewritten without the user's yes; the user may also keep
+    // what was typed.
+    QMessageBox box(QMessageBox::Question, "确认框",
+                    "以下代码按所填写的取不到行情，是否改为：" + offered,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText("改正");
+    box.button(QMessageBox::No)->setText("不改");
+    box.button(QMessageBox::Cancel)->setText("取消");
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const auto answer = box.standardButton(box.clickedButton());
+    if (answer == QMessageBox::Yes) return fixed;
+    if (answer == QMessageBox::No) return codes;
     return std::nullopt;
 }
 
@@ -160,15 +204,17 @@ std::optional<QStringList> SymbolPage::data_verification(const QString& symbol_1
                                                          const QString& symbol_2,
                                                          const QString& symbol_3,
                                                          const QString& symbol_4) {
-    const auto codes = checked({symbol_1, symbol_2, symbol_3, symbol_4});
-    if (!codes) return std::nullopt;
-    return distinct(*codes);
+    if (symbol_1.isEmpty()) {
+        message_box.info_message(kCode1Empty, this);
+        return std::nullopt;
+    }
+    return distinct({symbol_1, symbol_2, symbol_3, symbol_4});
 }
 
 std::optional<QStringList> SymbolPage::stored_codes(const std::array<QString, 4>& stored) {
     Codes trimmed;
     for (std::size_t i = 0; i < trimmed.size(); ++i) trimmed[i] = stored[i].trimmed();
-    auto [codes, refused] = normalised(trimmed);
+    auto [codes, refused] = usable(trimmed);
     if (!refused.isEmpty()) {
         message_box.info_message(kNotACode + QString("。以下保存的代码已跳过：") + refused, this);
         if (std::all_of(codes.begin(), codes.end(), std::mem_fn(&QString::isEmpty))) {
@@ -221,21 +267,60 @@ bool SymbolPage::user_data_save(const QString& symbol_1, const QString& symbol_2
                       {"interval", form_.interval->currentText()}});
 }
 
+// A check that fails leaves every field as typed; the fields show what was
+// saved only once the codes are applied.
 void SymbolPage::apply() {
     Codes typed;
     for (std::size_t i = 0; i < typed.size(); ++i) typed[i] = form_.codes[i]->text().trimmed();
-    const auto codes = checked(typed);
-    if (!codes) return;
-    for (std::size_t i = 0; i < codes->size(); ++i) form_.codes[i]->setText((*codes)[i]);
-    const auto symbol = distinct(*codes);
+    const auto codes_checked = checked(typed);
+    if (!codes_checked) return;
+    const auto accepted = corrected(*codes_checked);
+    if (!accepted) return;
+    const Codes codes = without_own_prefix(*accepted);
+    const auto symbol = distinct(codes);
     if (!symbol) return;
     if (msg_status && !msg()) return;
     const int interval = interval_time[form_.interval->currentIndex()];
     mode = checked_mode();
+    const QStringList before = kind_.watched ? stored_list() : QStringList();
     // The ticker still gets the settings for this run when the file cannot
     // take them; the user is told they were not kept.
-    if (!user_data_save((*codes)[0], (*codes)[1], (*codes)[2], (*codes)[3])) {
+    if (!user_data_save(codes[0], codes[1], codes[2], codes[3])) {
         MessageBox::unsaved_message(user_data_path, this);
     }
+    for (std::size_t i = 0; i < codes.size(); ++i) form_.codes[i]->setText(codes[i]);
+    if (kind_.watched) clear_replaced_thresholds(before, *symbol);
     emit(base_signal->*kind_.apply_signal)(SymbolSettings{*symbol, interval, mode});
+}
+
+QStringList SymbolPage::stored_list() const {
+    const Ini ini = read_user_data(user_data_path).value_or(Ini());
+    QStringList list;
+    for (const char* key : {"symbol", "symbol_2", "symbol_3", "symbol_4"}) {
+        const QString code = ini.value_or(kind_.section, key, "").trimmed();
+        if (!code.isEmpty()) list << code;
+    }
+    return list;
+}
+
+void SymbolPage::clear_replaced_thresholds(const QStringList& before, const QStringList& after) {
+    const Ini ini = read_user_data(user_data_path).value_or(Ini());
+    KeyValues cleared;
+    QString told;
+    for (const int place : replaced_slots(before, after)) {
+        bool had = false;
+        for (const char* side : {"up", "down"}) {
+            const QString key = QString("symbol_%1_%2").arg(place + 1).arg(side);
+            if (ini.value_or("monitor", key, "").trimmed().isEmpty()) continue;
+            cleared.append({key, ""});
+            had = true;
+        }
+        if (had) {
+            told += code_line(static_cast<std::size_t>(place), before[place]) + " → " +
+                    shown(after.value(place, "（空）"));
+        }
+    }
+    if (cleared.isEmpty()) return;
+    save_keys(user_data_path, "monitor", cleared);
+    message_box.info_message("设置成功。以下位置的代码已更换，其监控价位已清除：" + told, this);
 }

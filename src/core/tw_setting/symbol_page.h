@@ -1,8 +1,9 @@
 #pragma once
 // What the stock page and the futures page share: filling the form from
-// their section of the user data file, bringing the codes to the form the
-// services answer and refusing what is no code, the confirmation box, saving
-// and sending. The pages differ only in the data of SymbolPageKind.
+// their section of the user data file, checking the codes as typed (offering
+// the form the services answer where one would plainly fail), the
+// confirmation box, saving and sending. The pages differ only in the data
+// of SymbolPageKind.
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,15 @@ struct SymbolPageKind {
     // Appended when the section is missing; keys missing from the section
     // are completed in the file too. Null: the page adds nothing.
     QString (*default_block)();
-    // The code as the services take it, from a typed one already folded to
-    // half width, without blanks and in upper case; nullopt: no code.
-    std::optional<QString> (*code)(const QString& folded);
+    // A prefix the ticker puts before each code itself ("nf_"), dropped
+    // where the user typed it; empty: none.
+    QString own_prefix;
+    // The form the services answer, for a code that would plainly fail as
+    // typed; nullopt: none to offer.
+    std::optional<QString> (*correction)(const QString& code);
+    // The price monitor watches this list: a code replaced takes its
+    // place's thresholds with it.
+    bool watched = false;
 };
 
 class SymbolPage : public QWidget {
@@ -47,14 +54,16 @@ public:
                                                                   "6 秒", "8 秒", "10 秒"};
     // A stored interval text in milliseconds; a text of no item is 2000.
     static int interval_from_text(const QString& text);
+    // Full-width letters, digits and signs, as an input method gives them,
+    // in half width.
+    static QString half_width(const QString& text);
 
-    // The codes to use in their normal form, gaps closed up; nullopt after
-    // telling the user why.
+    // The codes to use, gaps closed up; nullopt after telling the user why.
     std::optional<QStringList> data_verification(const QString& symbol_1, const QString& symbol_2,
                                                  const QString& symbol_3, const QString& symbol_4);
-    // Codes read from the file, trimmed, normalised and checked as typed ones
-    // are, except that a code the check refuses is left out (all of them told
-    // in one box) and the others still count.
+    // Codes read from the file, trimmed and used as stored, except that one
+    // that would corrupt a request is left out (all of them told in one box)
+    // and the others still count.
     std::optional<QStringList> stored_codes(const std::array<QString, 4>& stored);
     // The confirmation box: false when the user cancelled.
     bool msg();
@@ -77,16 +86,23 @@ protected:
 
 private:
     using Codes = std::array<QString, 4>;
-    // A code in its normal form, empty for an empty one; nullopt: no code.
-    std::optional<QString> normal_code(const QString& typed) const;
-    // The codes in their normal form, a refused one left empty, and a line
-    // naming each refused one.
-    std::pair<Codes, QString> normalised(const Codes& typed) const;
-    // Code 1 given and every code normalised, gaps kept; nullopt after
-    // telling the user why not.
+    // The codes, one that would corrupt a request left empty, and a line
+    // naming each such one.
+    static std::pair<Codes, QString> usable(const Codes& typed);
+    // Code 1 given and no code that would corrupt a request, gaps kept;
+    // nullopt after telling the user why not.
     std::optional<Codes> checked(const Codes& typed);
+    Codes without_own_prefix(Codes codes) const;
+    // The codes with the corrections the user accepted; nullopt when the
+    // user cancelled.
+    std::optional<Codes> corrected(const Codes& codes);
     // The codes with the gaps closed; nullopt after telling of equal ones.
     std::optional<QStringList> distinct(const Codes& codes);
+    // The stock list as the file holds it now, gaps closed.
+    QStringList stored_list() const;
+    // Clears the thresholds of the places whose code was replaced, and
+    // tells the user which.
+    void clear_replaced_thresholds(const QStringList& before, const QStringList& after);
     void load();
     void show_mode(const QString& text);
     int checked_mode() const;

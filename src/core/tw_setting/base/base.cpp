@@ -17,29 +17,28 @@ constexpr std::array<std::pair<char, const char*>, 7> kMarketOfFirstDigit = {{
     {'8', "BJ"},
 }};
 
-// What the services answer: A shares with their market, Hong Kong shares
-// with or without "HK", and US tickers and indexes (".DJI").
-bool is_stock_code(const QString& code) {
-    static const QRegularExpression form(
-        QRegularExpression::anchoredPattern("(SH|SZ|BJ)\\d{6}|(HK)?\\d{5}|\\.?[A-Z]+(\\.[A-Z]+)?"));
-    return form.match(code).hasMatch();
-}
-
-std::optional<QString> stock_code(const QString& folded) {
-    if (is_stock_code(folded)) return folded;
-    static const QRegularExpression six_digits(QRegularExpression::anchoredPattern("\\d{6}"));
-    if (!six_digits.match(folded).hasMatch()) return std::nullopt;
-    for (const auto& [digit, market] : kMarketOfFirstDigit) {
-        if (folded[0] == digit) return market + folded;
+// Full-width characters fail at every source, and so do six digits without
+// their market.
+std::optional<QString> stock_correction(const QString& code) {
+    QString fixed = SymbolPage::half_width(code);
+    static const QRegularExpression six_digits(QRegularExpression::anchoredPattern("[0-9]{6}"));
+    if (six_digits.match(fixed).hasMatch()) {
+        for (const auto& [digit, market] : kMarketOfFirstDigit) {
+            if (fixed[0] == digit) {
+                fixed.prepend(market);
+                break;
+            }
+        }
     }
-    return std::nullopt;
+    if (fixed == code) return std::nullopt;
+    return fixed;
 }
 
 }  // namespace
 
 UiBaseQWidget::UiBaseQWidget(BaseSignal* base_signal, QWidget* parent, bool msg_status)
-    : SymbolPage({"base", &BaseSignal::signal_symbol, &BaseSignal::signal_msg_status, nullptr,
-                  &stock_code},
+    : SymbolPage({"base", &BaseSignal::signal_symbol, &BaseSignal::signal_msg_status, nullptr, "",
+                  &stock_correction, true},
                  base_signal, parent, msg_status) {
     setupUi(this);
     bind_form({{lineEdit, lineEdit_2, lineEdit_3, lineEdit_4},

@@ -1,6 +1,7 @@
 #include "core/tw_setting/display/display.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,21 +15,6 @@
 #include "lib/stdout_log.h"
 
 namespace {
-
-struct Switch {
-    QCheckBox* box;
-    const char* key;
-    bool fallback;  // what the ticker assumes while the file lacks the key
-};
-
-std::array<Switch, 4> switches(const Ui_Display& form) {
-    return {{
-        {form.checkBox_show_names, "show_names", false},
-        {form.checkBox_calendar_polling, "calendar_polling", true},
-        {form.checkBox_repeat_alerts, "repeat_alerts", false},
-        {form.checkBox_alert_details, "alert_details", false},
-    }};
-}
 
 const char kShowOnKey[] = "taskbar";
 
@@ -86,8 +72,22 @@ QString refused_line(const QString& code, const QString& alias) {
 UiDisplayQWidget::UiDisplayQWidget(BaseSignal* base_signal, QWidget* parent)
     : QWidget(parent), base_signal(base_signal), user_data_path(::user_data_path()) {
     setupUi(this);
+    for (const SwitchInfo& info : kSwitches) {
+        auto* box = new QCheckBox(info.label, groupBox_switches);
+        box->setObjectName(QString("checkBox_") + info.key);
+        auto* explanation = new QLabel(info.explanation, groupBox_switches);
+        explanation->setProperty("explanation", true);
+        explanation->setWordWrap(true);
+        verticalLayout_switches->addWidget(box);
+        verticalLayout_switches->addWidget(explanation);
+        switch_boxes_[static_cast<std::size_t>(info.id)] = box;
+    }
     connect(pushButton_accepted_display, &QPushButton::clicked, this, &UiDisplayQWidget::save);
     load();
+}
+
+QCheckBox* UiDisplayQWidget::switch_box(Switch id) const {
+    return switch_boxes_[static_cast<std::size_t>(id)];
 }
 
 QLineEdit* UiDisplayQWidget::alias_field(const QString& code) const {
@@ -105,9 +105,7 @@ void UiDisplayQWidget::showEvent(QShowEvent* event) {
 
 void UiDisplayQWidget::load() {
     const auto ini = read_user_data(user_data_path).value_or(Ini());
-    for (const Switch& s : switches(*this)) {
-        s.box->setChecked(is_true(ini.value_or("display", s.key, bool_text(s.fallback))));
-    }
+    for (const SwitchInfo& info : kSwitches) switch_box(info.id)->setChecked(switched_on(ini, info.id));
     QStringList codes;
     for (const char* section : {"base", "futures"}) {
         for (const char* key : kCodeKeys) {
@@ -151,21 +149,26 @@ void UiDisplayQWidget::show_aliases(const QStringList& codes) {
     for (int i = 0; i < codes.size(); ++i) {
         if (codes[i].isEmpty()) continue;
         const int row = i % kPerPage, column = i / kPerPage * 2;
-        auto* field = new QLineEdit(scrollAreaWidgetContents_alias);
+        auto* field = new QLineEdit(groupBox_names);
         field->setPlaceholderText("留空：用行情名称");
-        gridLayout_alias->addWidget(new QLabel(codes[i], scrollAreaWidgetContents_alias), row,
-                                    column);
+        auto* code = new QLabel(codes[i], groupBox_names);
+        code->setTextFormat(Qt::PlainText);
+        gridLayout_alias->addWidget(code, row, column);
         gridLayout_alias->addWidget(field, row, column + 1);
         aliases_.append({codes[i], field});
     }
     label_no_codes->setVisible(aliases_.isEmpty());
-    scrollArea_alias->setVisible(!aliases_.isEmpty());
 }
 
+// Only the aliases the user edited: a field holds at most 32,767
+// characters, so a longer stored alias shows cut, and must stay as stored.
 void UiDisplayQWidget::save() {
     QVector<QPair<QString, QString>> aliases;
+    QVector<QLineEdit*> edited;
     QString refused;
     for (const Alias& alias : aliases_) {
+        if (!alias.field->isModified()) continue;
+        edited.append(alias.field);
         const QString text = alias.field->text().trimmed();
         if (storable(text)) {
             aliases.append({alias.code, text});
@@ -177,7 +180,7 @@ void UiDisplayQWidget::save() {
         MessageBox::info_message(kRefused + refused, this);
         return;
     }
-    for (int i = 0; i < aliases.size(); ++i) aliases_[i].field->setText(aliases[i].second);
+    for (int i = 0; i < aliases.size(); ++i) edited[i]->setText(aliases[i].second);
     if (!write(aliases)) {
         MessageBox::info_message(
             "设置未能保存：用户数据文件 " + user_data_path + " 无法读取或写入。", this);
@@ -195,10 +198,10 @@ bool UiDisplayQWidget::write(const QVector<QPair<QString, QString>>& aliases) co
     bool changed = false;
     // A key the file lacks means its default; it is written only to say
     // something else, and a key that already means the value stays as it is.
-    for (const Switch& s : switches(*this)) {
-        const bool stored = is_true(ini->value_or("display", s.key, bool_text(s.fallback)));
-        if (stored == s.box->isChecked()) continue;
-        ini->set("display", s.key, bool_text(s.box->isChecked()));
+    for (const SwitchInfo& info : kSwitches) {
+        const bool checked = switch_box(info.id)->isChecked();
+        if (switched_on(*ini, info.id) == checked) continue;
+        ini->set("display", info.key, bool_text(checked));
         changed = true;
     }
     const ShowOn place = chosen_place();

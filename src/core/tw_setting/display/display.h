@@ -1,18 +1,23 @@
 #pragma once
-// Settings page "显示": whether the ticker shows names, an alias for each
-// code of the stock and futures pages, the switches of calendar polling and
-// alerts, and which taskbar the ticker shows on. Saving writes only what
-// differs from what the file means now, so a user who never changes anything
-// here never gets its sections.
+// Settings page "显示": the switches of the additions to the ticker (each
+// explained in a line, all off until set), an alias for each code of the
+// stock and futures pages, and which taskbar the ticker shows on. Saving
+// writes only what the user changed and what differs from what the file
+// means now, so a user who never changes anything here never gets its
+// sections.
 
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
+#include <array>
+
 #include "core/show_on.h"
+#include "lib/switches.h"
 #include "ui_display.h"
 
 class BaseSignal;
+class QCheckBox;
 class QLineEdit;
 class QShowEvent;
 
@@ -24,6 +29,7 @@ public:
     // The alias field of a code as the file stores it; null for a code the
     // code pages do not hold.
     QLineEdit* alias_field(const QString& code) const;
+    QCheckBox* switch_box(Switch id) const;
 
     BaseSignal* base_signal;
     QString user_data_path;
@@ -49,4 +55,5 @@ private:
     bool write(const QVector<QPair<QString, QString>>& aliases) const;
 
     QVector<Alias> aliases_;
+    std::array<QCheckBox*, kSwitches.size()> switch_boxes_{};
 };

@@ -1,26 +1,21 @@
 #include "core/tw_setting/futures/futures.h"
 
-#include <QRegularExpression>
-
 #include "lib/user_data_defaults.h"
 
 namespace {
 
-// The ticker adds Sina's "nf_" itself; a product of the exchanges' one to
-// three letters and a month (0 for the main contract).
-std::optional<QString> futures_code(const QString& folded) {
-    static const QRegularExpression form(
-        QRegularExpression::anchoredPattern("(?:NF_)?([A-Z]{1,3}\\d{1,4})"));
-    const auto match = form.match(folded);
-    if (!match.hasMatch()) return std::nullopt;
-    return match.captured(1);
+// Full-width characters fail at every source.
+std::optional<QString> futures_correction(const QString& code) {
+    const QString fixed = SymbolPage::half_width(code);
+    if (fixed == code) return std::nullopt;
+    return fixed;
 }
 
 }  // namespace
 
 UiFuturesQWidget::UiFuturesQWidget(BaseSignal* base_signal, QWidget* parent, bool msg_status)
     : SymbolPage({"futures", &BaseSignal::signal_futures, &BaseSignal::signal_msg_futures_status,
-                  &futures_block, &futures_code},
+                  &futures_block, "nf_", &futures_correction},
                  base_signal, parent, msg_status) {
     setupUi(this);
     bind_form({{lineEdit, lineEdit_2, lineEdit_3, lineEdit_4},

@@ -1,12 +1,14 @@
 #include "core/tw_setting/monitor_setting/monitor_setting.h"
 
 #include <QMessageBox>
+#include <QShowEvent>
 #include <QSystemTrayIcon>
 
 #include "core/threshold.h"
 #include "core/tw_setting/missing_keys.h"
 #include "core/tw_setting/monitor_setting/notice_window.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 #include "lib/user_data_defaults.h"
 
 namespace {
@@ -83,13 +85,46 @@ UiMonitorQWidget::UiMonitorQWidget(BaseSignal* base_signal, QSystemTrayIcon* bas
       base_tray(base_tray),
       user_data_path(::user_data_path()) {
     setupUi(this);
+    for (const Row& row : rows()) row.caption->setTextFormat(Qt::PlainText);
     load();
     connect(pushButton_accepted_monitor, &QPushButton::clicked, this,
             &UiMonitorQWidget::on_monitor_data_check);
     if (base_signal) {
         connect(base_signal, &BaseSignal::signal_monitor_msg, this,
                 &UiMonitorQWidget::on_notification_tray);
+        // The stock page has cleared the thresholds of replaced codes in the
+        // file; the rows follow, so a later "确认" does not bring them back.
+        connect(base_signal, &BaseSignal::signal_symbol, this,
+                [this](const SymbolSettings& settings) {
+                    const QVector<Row> all = rows();
+                    for (const int place : replaced_slots(codes_, settings.symbol)) {
+                        all[place].up->clear();
+                        all[place].down->clear();
+                    }
+                    show_codes(settings.symbol);
+                });
     }
+}
+
+void UiMonitorQWidget::show_codes(const QStringList& codes) {
+    codes_ = codes;
+    const QVector<Row> all = rows();
+    for (int n = 0; n < all.size(); ++n) {
+        QString caption = QString("代码(%1").arg(n + 1);
+        if (n < codes.size()) {
+            // The ticker knows no name but the code itself before an answer.
+            const QString name =
+                base_signal && base_signal->name_of ? base_signal->name_of(codes[n]) : QString();
+            const bool named = !name.isEmpty() && name.compare(codes[n], Qt::CaseInsensitive) != 0;
+            caption = codes[n] + (named ? " " + name.left(4) : QString());
+        }
+        all[n].caption->setText(caption);
+    }
+}
+
+void UiMonitorQWidget::showEvent(QShowEvent* event) {
+    show_codes(codes_);
+    QWidget::showEvent(event);
 }
 
 QVector<UiMonitorQWidget::Row> UiMonitorQWidget::rows() const {
@@ -118,6 +153,12 @@ QVector<UiMonitorQWidget::Field> UiMonitorQWidget::fields() const {
 void UiMonitorQWidget::load() {
     config = read_user_data(user_data_path);
     if (!config) return;
+    QStringList codes;
+    for (const char* key : {"symbol", "symbol_2", "symbol_3", "symbol_4"}) {
+        const QString code = config->value_or("base", key, "").trimmed();
+        if (!code.isEmpty()) codes << code;
+    }
+    show_codes(codes);
     if (!config->has_section("monitor")) {
         // Files of older versions: the defaults go into the file, while the
         // page keeps the form's values (both switches off).
@@ -184,12 +225,9 @@ void UiMonitorQWidget::on_notification_tray(const MonitorAlert& alert) {
     if (!checkBox->isChecked()) return;
     // The display page's switches, as the file holds them now.
     const Ini file = read_user_data(user_data_path).value_or(Ini());
-    const auto on = [&](const QString& key) {
-        return is_true(file.value_or("display", key, "False"));
-    };
     // A threshold that alerts again stays set.
-    if (!on("repeat_alerts")) trigger_clear(alert);
-    if (on("alert_details")) {
+    if (!switched_on(file, Switch::repeat_alerts)) trigger_clear(alert);
+    if (switched_on(file, Switch::alert_details)) {
         notify(alert_title(alert), alert_message(alert), spinBox->value());
     } else {
         notify(without_trailing_blanks(lineEdit->text()),

@@ -63,5 +63,14 @@ private:
     QVector<Field> fields() const;
     QVector<Row> rows() const;
     void load();
+    // Each row names the code of its place in the stock list, and its name
+    // once the ticker knows one; "代码(N" where the place is empty.
+    void show_codes(const QStringList& codes);
     void notify(const QString& title, const QString& message, int seconds);
+    // The stock list the rows stand for.
+    QStringList codes_;
+
+protected:
+    // Names may have come since the rows were captioned.
+    void showEvent(QShowEvent* event) override;
 };

@@ -26,13 +26,16 @@ NoticeWindow::NoticeWindow(const QString& title, const QString& message)
         "#notice { background: #fbfbfb; border: 1px solid #a0a0a0; }"
         "QLabel { color: #202020; }");
     auto* layout = new QVBoxLayout(this);
+    // Both may hold a service's name or the user's text: shown as written.
     auto* heading = new QLabel(title, this);
     heading->setObjectName("notice_title");
+    heading->setTextFormat(Qt::PlainText);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     auto* text = new QLabel(message, this);
     text->setObjectName("notice_message");
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     layout->addWidget(heading);
     layout->addWidget(text);
