@@ -157,8 +157,14 @@ TEXTS = {
         license_paragraph("libdouble-conversion3", "BSD-3-clause")),
     "md4c": lambda: joined(copyright_holders("libqt5core5a", "src/3rdparty/md4c/*"),
                            license_paragraph("libqt5core5a", "Expat")),
-    "mingw-w64 runtime": lambda: joined(copyright_holders("mingw-w64-common"),
-                                        inline_license("mingw-w64-common", "*")),
+    # Linked in besides the runtime's own code: the number formatting and
+    # parsing of gdtoa, and strtok_r.
+    "mingw-w64 runtime": lambda: joined(
+        copyright_holders("mingw-w64-common"), inline_license("mingw-w64-common", "*"),
+        copyright_holders("mingw-w64-common", "mingw-w64-crt/gdtoa/*"),
+        inline_license("mingw-w64-common", "mingw-w64-crt/gdtoa/*"),
+        copyright_holders("mingw-w64-common", "mingw-w64-crt/stdio/strtok_r.c"),
+        license_paragraph("mingw-w64-common", "BSD-3-clause")),
     "winpthreads": lambda: joined(
         copyright_holders("mingw-w64-common", "mingw-w64-libraries/winpthreads/*"),
         license_paragraph("mingw-w64-common", "expat"),
