@@ -73,6 +73,10 @@ public:
     }
     void end_other_copies() override { ++state_->single_instance_rules; }
     std::optional<taskbar::Rect> tray_rect() override { return state_->tray; }
+    // Places in Qt's pixels only.
+    std::optional<own_window::Point> top_left(taskbar::Handle) override { return std::nullopt; }
+    bool move_to(taskbar::Handle, own_window::Point) override { return false; }
+    bool keep_off_taskbars(taskbar::Handle) override { return false; }
 
 private:
     // Far above the small numbers the offscreen platform gives its windows.

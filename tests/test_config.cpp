@@ -12,6 +12,7 @@
 #include "capture_stdout.h"
 #include "file_helpers.h"
 #include "lib/config.h"
+#include "lib/switches.h"
 #include "lib/user_data_defaults.h"
 
 namespace {
@@ -77,6 +78,36 @@ private:
     QString path_;
 
 private slots:
+    // A switch is on only where the file says true; a value that is neither
+    // true nor false reads as off and is said once.
+    void switches_read_and_nonsense_told_once_data() {
+        QTest::addColumn<QString>("stored");  // <none>: the key is absent
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("absent") << "<none>" << false << false;
+        QTest::newRow("True") << "True" << true << false;
+        QTest::newRow("TRUE") << "TRUE" << true << false;
+        QTest::newRow("false") << "false" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("maybe") << "maybe" << false << true;
+        QTest::newRow("1") << "1" << false << true;
+    }
+    void switches_read_and_nonsense_told_once() {
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        QFETCH(bool, told);
+        Ini file;
+        if (stored != "<none>") file.set("display", "calendar_polling", stored);
+        CaptureStdout printed;
+        QCOMPARE(switched_on(file, Switch::calendar_polling), on);
+        QCOMPARE(switched_on(file, Switch::calendar_polling), on);
+        const QString text = printed.text();
+        const QString line = "Display: calendar_polling = \"" + stored +
+                             "\" is neither True nor False; read as off";
+        QCOMPARE(text.count(line), told ? 1 : 0);
+        if (!told) QCOMPARE(text, QString());
+    }
+
     void init() {
         QVERIFY(dir_.isValid());
         set_temp_dir(dir_.filePath("temp"));

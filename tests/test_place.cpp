@@ -39,8 +39,9 @@ private slots:
     void sits_left_of_a_panel_tray() {
         TickerFixture fixture({}, false);
         // A tray of 100 x 200 at the right end of a vertical panel, the
-        // ticker centred beside it; one of 30 at the bottom, the ticker
-        // within the screen.
+        // ticker centred beside it; one of 30 at the bottom, lower than the
+        // ticker: wholly above it, never half over the panel; one at the
+        // top: wholly below it.
         const QRect area = screen();
         fixture.desktop->tray =
             taskbar::Rect{area.right() - 99, 200, area.right() + 1, 400};
@@ -51,7 +52,10 @@ private slots:
                                               area.right() + 1, area.bottom() + 1};
         ticker->get_taskbar_size();
         QCOMPARE(ticker->geometry().right() + 1, area.right() - 99);
-        QCOMPARE(ticker->geometry().bottom(), area.bottom());
+        QCOMPARE(ticker->geometry().bottom(), area.bottom() - 30);
+        fixture.desktop->tray = taskbar::Rect{area.right() - 99, 0, area.right() + 1, 30};
+        ticker->get_taskbar_size();
+        QCOMPARE(ticker->geometry().top(), 30);
 
         fixture.desktop->tray.reset();  // the panel went away
         ticker->get_taskbar_size();

@@ -116,6 +116,25 @@ private slots:
         QTRY_VERIFY(t->isVisible());
         QCOMPARE(t->geometry(), placed);
     }
+
+    // Hidden with the taskbar, the ticker counts as shown: Ctrl+Down hides
+    // it for good, and it stays hidden when the taskbar comes back, until
+    // Ctrl+Down shows it again.
+    void show_data_while_hidden_with_the_taskbar() {
+        TickerFixture fixture({}, false);
+        const auto sections = std::make_shared<std::optional<Sections>>(kBottom);
+        const auto t = shown_ticker(fixture, sections, 60);
+        *sections = Sections{{0, 1078, 1920, 1126}, {1620, 1078, 1920, 1126}};
+        QTRY_VERIFY(!t->isVisible());
+        t->set_shortcut_key(2);
+        QTest::qWait(400);  // two follow ticks
+        QVERIFY(!t->isVisible() || t->isMinimized());
+        *sections = kBottom;
+        QTest::qWait(400);
+        QVERIFY(!t->isVisible() || t->isMinimized());
+        t->set_shortcut_key(2);
+        QTRY_VERIFY(t->isVisible() && !t->isMinimized());
+    }
 };
 
 QTEST_MAIN(TestTaskbarEdges)

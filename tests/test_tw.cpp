@@ -1,6 +1,7 @@
 // The ticker window: first start, placeholders and colours, the background
 // rule, placement without a taskbar to dock into, and the close handling.
 
+#include <QMessageBox>
 #include <QScreen>
 #include <QtTest>
 
@@ -91,6 +92,35 @@ private slots:
 
     // Without a taskbar to dock into the ticker floats at the bottom right
     // of the primary screen's free area, on top and without a taskbar entry.
+    // A file that cannot be read is said once, in a box that names the file
+    // and the line and waits for no answer; the file stays as it is.
+    void unreadable_file_is_told_once() {
+        const QByteArray broken = "[base]\r\nsymbol = A\r\n\r\n[base]\r\n";
+        write_user_data(user_data_path(), broken);
+        const auto ticker = TidewickApp::create();
+        const auto boxes = [] {
+            QList<QMessageBox*> shown;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (box && box->isVisible()) shown << box;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(boxes().size(), 1);
+        QMessageBox* box = boxes().at(0);
+        QVERIFY(!box->isModal());
+        QVERIFY2(box->text().contains(user_data_path()), qPrintable(box->text()));
+        QVERIFY2(box->text().contains("第 4 行：节 [base] 重复"), qPrintable(box->text()));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        ticker->apply_display();  // the file read again: nothing more to say
+        QTest::qWait(50);
+        QCOMPARE(boxes().size(), 1);
+        box->close();
+        QFile file(user_data_path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), broken);
+    }
+
     void floats_without_a_taskbar() {
         const auto created = TidewickApp::create();
         TidewickApp& ticker = *created;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "lib/own_window.h"
 #include "lib/system_events.h"
 #include "lib/taskbar.h"
 #include "lib/tray_area.h"
@@ -43,6 +44,17 @@ public:
         return taskbar::set_click_through(window);
     }
     virtual bool keep_topmost(taskbar::Handle window) { return taskbar::keep_topmost(window); }
+    // The program's own windows in the screen's pixels.
+    virtual std::optional<own_window::Point> top_left(taskbar::Handle window) {
+        return own_window::top_left(window);
+    }
+    virtual bool move_to(taskbar::Handle window, own_window::Point at) {
+        return own_window::move_to(window, at);
+    }
+    virtual bool keep_off_taskbars(taskbar::Handle window) {
+        return own_window::keep_off_taskbars(window);
+    }
+
     // A desktop panel's system tray, which the floating ticker sits beside.
     virtual std::optional<taskbar::Rect> tray_rect() { return tray_area::tray_rect(); }
 

@@ -1,19 +1,28 @@
 #pragma once
 // Moves a window with the left mouse button, its child labels included, and
-// tells where it was left.
+// tells where it was left. Where the desktop tells the window's place in the
+// screen's pixels, the window moves in those, so it lands exactly where the
+// pointer took it at any scale.
 
 #include <QObject>
 #include <QPoint>
 #include <functional>
 #include <optional>
 
+#include "core/desktop.h"
+
+class QMouseEvent;
 class QWidget;
 
 class FloatingDrag : public QObject {
 public:
     // `may_drag` is asked at each press (a docked window stays put);
-    // `left_at` runs once the button is released after a move.
-    FloatingDrag(QWidget* window, std::function<bool()> may_drag, std::function<void()> left_at);
+    // `left_at` runs once the button is released after a move, with the
+    // place in the screen's pixels where the window was moved there (a
+    // window manager may not have moved it yet when asked).
+    using LeftAt = std::function<void(std::optional<own_window::Point>)>;
+    FloatingDrag(QWidget* window, Desktop& desktop, std::function<bool()> may_drag,
+                 LeftAt left_at);
 
     bool dragging() const { return grab_.has_value(); }
 
@@ -21,9 +30,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the pointer and the window were at the press: in the screen's
+    // pixels when `exact`, else in Qt's.
+    struct Grab {
+        QPoint pointer;
+        QPoint window;
+        bool exact;
+    };
+    void follow(const QMouseEvent& event);
+
     QWidget* window_;
+    Desktop& desktop_;
     std::function<bool()> may_drag_;
-    std::function<void()> left_at_;
-    std::optional<QPoint> grab_;  // the pointer's offset from the window's corner
+    LeftAt left_at_;
+    std::optional<Grab> grab_;
     bool moved_ = false;
+    std::optional<own_window::Point> moved_to_;
 };

@@ -17,6 +17,7 @@ public:
     // The text a line shows, by its place in the grid; empty where none.
     QString text_at(int row, int column) const;
     bool over_taskbar() const { return over_taskbar_; }
+    bool kept_off_taskbars = false;  // since it was last shown
 
 private:
     QGridLayout* grid_;

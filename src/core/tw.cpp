@@ -67,7 +67,8 @@ void TidewickApp::set_up() {
 
     tray_icon();
     drag = new FloatingDrag(
-        this, [this] { return !docked(); }, [this] { remember_place(); });
+        this, *desktop, [this] { return !docked(); },
+        [this](std::optional<own_window::Point> at) { remember_place(at); });
     watch_screens();
     watch_system_events();
     init_action();
@@ -186,8 +187,9 @@ void TidewickApp::set_taskbar() {
 
 void TidewickApp::move_window() {
     if (!docked()) {
-        const taskbar::Geometry g = floating_geometry();
-        setGeometry(g.x, g.y, g.width, g.height);
+        const FloatingPlace place = floating_geometry();
+        setGeometry(place.rect);
+        if (place.exact) desktop->move_to(winId(), *place.exact);
         return;
     }
     // The rebar counts in physical pixels, Qt in device-independent ones:
@@ -233,18 +235,17 @@ QSize TidewickApp::floating_size() const {
     return QSize(std::max(ticker_width(), need.width()), need.height());
 }
 
-taskbar::Geometry TidewickApp::floating_geometry() {
+TidewickApp::FloatingPlace TidewickApp::floating_geometry() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size = floating_size();
-    QRect placed(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size);
     if (main_spot) {
-        placed = left_place(size, main_spot->screen.geometry).value_or(floating_on(*main_spot, size));
-    } else if (const auto left = left_place(size)) {
-        placed = *left;
-    } else if (const auto tray = beside_tray(size)) {
-        placed = *tray;
+        return left_place(size, main_spot->screen.geometry)
+            .value_or(FloatingPlace{floating_on(*main_spot, size), std::nullopt});
     }
-    return {placed.x(), placed.y(), placed.width(), placed.height()};
+    if (const auto left = left_place(size)) return *left;
+    if (const auto tray = beside_tray(size)) return {*tray, std::nullopt};
+    return {QRect(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size),
+            std::nullopt};
 }
 
 // Where there is no rebar to join (another system, or the shell restarted
@@ -254,7 +255,9 @@ void TidewickApp::float_window() {
     const bool was_docked = docked();
     m_h_taskbar = m_h_bar = m_h_min = 0;
     give_strip_back();
-    if (!desktop->is_window(winId())) renew_native_window();
+    // Only a docked window dies with the shell; asked of any other, a system
+    // without a taskbar to tell would have it made anew every time.
+    if (was_docked && !desktop->is_window(winId())) renew_native_window();
     const bool shown = isVisible();
     if (was_docked) desktop->undock(winId());
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
@@ -278,6 +281,7 @@ void TidewickApp::timer_set_taskbar(int interval) {
 
 void TidewickApp::get_taskbar_size() {
     if (isMinimized()) return;
+    if (!kept_off_taskbars) kept_off_taskbars = desktop->keep_off_taskbars(winId());
     if (!docked()) {
         const bool may_try =
             !main_spot && (!dock_failed.isValid() || dock_failed.elapsed() >= kDockRetryMs);
@@ -303,6 +307,13 @@ void TidewickApp::get_taskbar_size() {
     move_window();
 }
 
+// A tool, not a task: no button in a desktop panel's task list, asked of
+// the window manager by the follow tick once the window is shown.
+void TidewickApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    kept_off_taskbars = false;
+}
+
 // Longer text grows the floating window rightwards, past the free area's
 // edge: it goes back at once rather than on the next tick, and its copies
 // take the new size with it.
@@ -312,9 +323,17 @@ void TidewickApp::resizeEvent(QResizeEvent* event) {
     mirror_copies();
 }
 
+// A place the user left it is kept in the screen's pixels, where the
+// desktop tells them: Qt's own, which may not reach that pixel at the
+// scale, are not compared.
 void TidewickApp::keep_floating_place() {
-    const taskbar::Geometry target = floating_geometry();
-    if (geometry() != QRect(target.x, target.y, target.width, target.height)) move_window();
+    const FloatingPlace target = floating_geometry();
+    if (!target.exact || !desktop->top_left(winId())) {
+        if (geometry() != target.rect) move_window();
+        return;
+    }
+    if (size() != target.rect.size()) resize(target.rect.size());
+    if (desktop->top_left(winId()) != target.exact) desktop->move_to(winId(), *target.exact);
 }
 
 void TidewickApp::init_action() {

@@ -205,6 +205,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool kept_off_taskbars = false;
     // A floating ticker away from its place, or of another size, goes there.
     void keep_floating_place();
     void enterEvent(QEvent* event) override;
@@ -417,17 +419,24 @@ private:
     void fetch_unless_out(session::Market market);
 
     void float_window();
-    taskbar::Geometry floating_geometry();
+    // Where the floating ticker goes in Qt's pixels, and, where that is a
+    // place the user left it, the screen pixel it was left at.
+    struct FloatingPlace {
+        QRect rect;
+        std::optional<own_window::Point> exact;
+    };
+    FloatingPlace floating_geometry();
     // What the lines need, at least the ticker's width.
     QSize floating_size() const;
     // Where the user left the floating ticker, on the screen it was left on
     // or else the primary one; absent until a drag.
     // On `screen`'s rectangle when one is given.
-    std::optional<QRect> left_place(const QSize& size, const QRect& screen = {}) const;
+    std::optional<FloatingPlace> left_place(const QSize& size, const QRect& screen = {}) const;
     // Left of a desktop panel's system tray on the primary screen.
     std::optional<QRect> beside_tray(const QSize& size) const;
     // Stores where a drag left the ticker, for its screen.
-    void remember_place();
+    // `exact`: where the drag left it in the screen's pixels, where known.
+    void remember_place(std::optional<own_window::Point> exact);
     // A screen added, removed or resized (XRandR, a display change) is a
     // change of the system like the others.
     void watch_screens();

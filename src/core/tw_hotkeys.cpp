@@ -118,7 +118,9 @@ void TidewickApp::set_shortcut_key(int data) {
             }
             break;
         case 2:  // show or hide the ticker
-            if (isMinimized() || !isVisible()) {
+            // Hidden with an auto-hidden taskbar, it counts as shown: the
+            // press hides it, where "show" would last one follow tick.
+            if (!shown_by_user()) {
                 showNormal();
                 time_set_taskbar->start();
             } else {

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 #include "core/tw.h"
 #include "lib/config.h"
@@ -12,7 +13,8 @@
 namespace {
 
 const QString kPlace = "place";
-const QString kLastScreen = "screen";
+// No screen's key has a "-": a screen named "screen" (Xvfb's) has its own.
+const QString kLastScreen = "last-screen";
 
 // A screen's name as an INI key: letters, digits and "_" only.
 QString screen_key(const QScreen* screen) {
@@ -37,9 +39,33 @@ QRect kept_on(const QRect& placed, const QRect& screen) {
     return QRect(QPoint(x, y), placed.size());
 }
 
+// Offsets are Qt's pixels from the screen's corner, with the decimals that
+// keep a screen pixel exact at a scale such as 125 % ("603.2,288").
+QString offset_text(double offset) {
+    QString text = QString::number(offset, 'f', 3);
+    while (text.endsWith('0')) text.chop(1);
+    if (text.endsWith('.')) text.chop(1);
+    return text;
+}
+
+std::optional<QPointF> stored_offset(const QString& text) {
+    const QStringList xy = text.split(',');
+    bool x_ok = false;
+    bool y_ok = false;
+    const double x = xy.value(0).trimmed().toDouble(&x_ok);
+    const double y = xy.value(1).trimmed().toDouble(&y_ok);
+    // Beyond any screen is kept on one anyway; NaN and infinities are no place.
+    constexpr double kFar = 1e6;
+    if (xy.size() != 2 || !x_ok || !y_ok || !(std::abs(x) <= kFar) || !(std::abs(y) <= kFar)) {
+        return std::nullopt;
+    }
+    return QPointF(x, y);
+}
+
 }  // namespace
 
-std::optional<QRect> TidewickApp::left_place(const QSize& size, const QRect& on) const {
+std::optional<TidewickApp::FloatingPlace> TidewickApp::left_place(const QSize& size,
+                                                                  const QRect& on) const {
     // The screen it was last left on, else the primary one.
     const QString last = config.value_or(kPlace, kLastScreen, "");
     const auto candidates =
@@ -47,18 +73,26 @@ std::optional<QRect> TidewickApp::left_place(const QSize& size, const QRect& on)
                     : std::vector<QScreen*>{QGuiApplication::screenAt(on.center())};
     for (QScreen* screen : candidates) {
         if (!screen) continue;
-        const QStringList xy = config.value_or(kPlace, screen_key(screen), "").split(',');
-        bool x_ok = false;
-        bool y_ok = false;
-        const int x = xy.value(0).trimmed().toInt(&x_ok);
-        const int y = xy.value(1).trimmed().toInt(&y_ok);
-        if (xy.size() != 2 || !x_ok || !y_ok) continue;
+        const auto offset = stored_offset(config.value_or(kPlace, screen_key(screen), ""));
+        if (!offset) continue;
         const QRect geometry = screen->geometry();
-        return kept_on(QRect(geometry.topLeft() + QPoint(x, y), size), geometry);
+        const QRect wanted((QPointF(geometry.topLeft()) + *offset).toPoint(), size);
+        FloatingPlace place{kept_on(wanted, geometry), std::nullopt};
+        // Qt keeps each screen's corner where the screen's own pixels have it.
+        if (place.rect == wanted) {
+            const qreal ratio = screen->devicePixelRatio();
+            place.exact = own_window::Point{geometry.x() + qRound(offset->x() * ratio),
+                                            geometry.y() + qRound(offset->y() * ratio)};
+        }
+        return place;
     }
     return std::nullopt;
 }
 
+// Left of the tray, within its height where the ticker fits, as beside a
+// vertical panel's tray; a panel lower than the ticker would have it half
+// over the panel, which covers it once clicked: it sits wholly above the
+// panel then (below one at the top of the screen).
 std::optional<QRect> TidewickApp::beside_tray(const QSize& size) const {
     const auto tray = desktop->tray_rect();
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -69,18 +103,28 @@ std::optional<QRect> TidewickApp::beside_tray(const QSize& size) const {
                      qRound(tray->width() / ratio), qRound(tray->height() / ratio));
     const QRect screen = primary->geometry();
     if (!screen.contains(rect.center())) return std::nullopt;
-    const QRect placed(QPoint(rect.left() - size.width(), rect.center().y() - size.height() / 2),
-                       size);
-    return kept_on(placed, screen);
+    const QRect area = primary->availableGeometry();
+    int y = rect.center().y() - size.height() / 2;
+    if (size.height() > rect.height()) {
+        y = rect.center().y() > screen.center().y()
+                ? std::min(rect.top(), area.bottom() + 1) - size.height()
+                : std::max(rect.bottom() + 1, area.top());
+    }
+    return kept_on(QRect(QPoint(rect.left() - size.width(), y), size), screen);
 }
 
-void TidewickApp::remember_place() {
+void TidewickApp::remember_place(std::optional<own_window::Point> exact) {
     QScreen* screen = QGuiApplication::screenAt(geometry().center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    const QPoint at = pos() - screen->geometry().topLeft();
-    const KeyValues values = {{kLastScreen, screen_key(screen)},
-                              {screen_key(screen), QString("%1,%2").arg(at.x()).arg(at.y())}};
+    const QPoint corner = screen->geometry().topLeft();
+    QPointF at = pos() - corner;
+    if (exact) {
+        at = QPointF(exact->x - corner.x(), exact->y - corner.y()) / screen->devicePixelRatio();
+    }
+    const KeyValues values = {
+        {kLastScreen, screen_key(screen)},
+        {screen_key(screen), offset_text(at.x()) + "," + offset_text(at.y())}};
     // Unsaved, the place still holds for this run.
     if (!save_keys(user_data_path, kPlace, values)) print_line("Place: not saved");
     for (const auto& [key, value] : values) config.set(kPlace, key, value);

@@ -57,6 +57,13 @@ void TidewickApp::place_copies() {
         if (copy.geometry() != target) copy.setGeometry(target);
         const bool away = spot.taskbar && slid_away(*spot.taskbar, spot.screen);
         copy.setVisible(shown && !away);
+        // A tool, not a task, as the ticker is: asked once shown, again after
+        // each hiding.
+        if (!copy.isVisible()) {
+            copy.kept_off_taskbars = false;
+        } else if (!copy.kept_off_taskbars) {
+            copy.kept_off_taskbars = desktop->keep_off_taskbars(copy.winId());
+        }
         if (copy.isVisible() && spot.taskbar) desktop->keep_topmost(copy.winId());
     }
 }

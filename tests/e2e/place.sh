@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The floating ticker on a desktop with a panel (tint2) and its system tray:
-# it starts left of the tray, inside the panel; dragged with the left
-# button it stays where it was left, and the next start puts it there again.
+# it starts left of the tray, wholly above the panel, lower than it, and
+# stays visible when the panel is clicked; no task button stands for it.
+# Dragged with the left button it stays where it was left, to the pixel at
+# the screen's 104 % (a 100 dpi screen), and the next start puts it there
+# again.
 # Usage: place.sh <tidewick binary> <close_window binary>
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -45,10 +48,18 @@ wait_for 20 the_ticker || fail "no ticker window"
 sleep 1
 read_geometry
 panel_top=$(work_area_height)
-# On the panel's strip (taller than it, it rests on the screen's bottom),
-# and clear of the tray's icon and the clock at the right end.
-((y + h > panel_top && y + h <= 800)) || fail "not on the panel: $(geometry), work area ends at $panel_top"
+# Wholly above the panel, and clear of the tray's icon and the clock at the
+# right end.
+((y + h == panel_top)) || fail "not above the panel: $(geometry), work area ends at $panel_top"
 ((x + w <= 1280 - 22 - 60)) || fail "over the tray: $(geometry)"
+xprop -id "$ticker" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "a task button: $(xprop -id "$ticker" _NET_WM_STATE)"
+xprop -id "$ticker" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER || fail "listed by pagers"
+xdotool mousemove 300 $((panel_top + 10)) click 1
+sleep 0.5
+read_geometry
+((y + h == panel_top)) || fail "moved by a click on the panel: $(geometry)"
+xwininfo -id "$ticker" | grep -q IsViewable || fail "hidden by a click on the panel"
 shot place_beside_tray
 
 # Drag it up and left by the middle of the ticker.
