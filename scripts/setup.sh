@@ -26,6 +26,8 @@ test_packages=(
   xdotool imagemagick x11-apps x11-utils x11-xserver-utils openbox tint2
   clang libclang-rt-14-dev zip unzip
   icoutils python3-jsonschema python3-yaml
+  # A clock of the Windows end-to-end test's choosing, for the trading calendar.
+  faketime
 )
 
 case "${1:-test}" in

@@ -249,4 +249,39 @@ for edge in bottom top left right; do
 done
 quit_ticker
 kill "$taskbar_pid" 2>/dev/null || true
+
+echo "== k. the trading calendar in China's zone, and the tray icon's tooltip"
+# Tuesday 2026-12-15, 10:00 in China, the zone named as Unix and Wine name
+# it (Windows' C runtime reads TZ in a form of its own): the calendar opens
+# both markets. The tray's tooltip holds what fits, whole numbers only.
+windows 19045 96
+start_taskbar
+sed -i 's/^calendar_polling = False\r$/calendar_polling = True\r\nhover_details = True\r/' \
+    "$app/temp/user_data.ini"
+grep -q "^hover_details = True" "$app/temp/user_data.ini" || fail "the switches were not set"
+out=$work/ticker-calendar.out
+TZ=Asia/Shanghai faketime -f "@2026-12-15 10:00:00" wine "$app/Tidewick.exe" >"$out" 2>&1 &
+pid=$!
+wait_for 30 has_ticker || fail "no ticker window"
+stocks=$(requests "symbol=SZ002594")
+futures=$(requests "list=nf_AU0")
+wait_for 20 at_least "symbol=SZ002594" $((stocks + 3)) ||
+    fail "the calendar kept stocks shut at 10:00 in China: $(requests "symbol=SZ002594") requests"
+wait_for 20 at_least "list=nf_AU0" $((futures + 3)) || fail "the calendar kept futures shut"
+# Each line a market's name, then names and their percents; the tray cuts
+# at 127 characters, so a longer text would end in a cut number.
+tip() { grep "^tray tip" "$work/taskbar.log" | tail -n 1 | tr -d '\r' | cut -d' ' -f4-; }
+whole_tip() {
+    local line
+    [[ "$(tip)" == *"股票"*"%"*"|期货"*"%" ]] || return 1
+    while IFS= read -r line; do
+        [[ "$line" =~ (%|--)$ ]] || return 1
+    done <<<"$(tip | tr '|' '\n')"
+}
+wait_for 20 whole_tip || fail "the tray's tooltip: \"$(tip)\""
+length=$(grep "^tray tip" "$work/taskbar.log" | tail -n 1 | cut -d' ' -f3)
+((length <= 127)) || fail "a tooltip of $length characters"
+echo "the tray's tooltip: $(tip)"
+quit_ticker
+kill "$taskbar_pid" 2>/dev/null || true
 echo "windows ok"

@@ -5,7 +5,9 @@
 //   tw_desktop taskbar [win10|win11 [top|left|right]]
 //                                a taskbar at the bottom of the primary
 //                                monitor (or on another edge), until killed;
-//                                prints the clicks it receives
+//                                prints the clicks it receives, and each tray
+//                                icon's callback and tooltip as programs set
+//                                them
 //   tw_desktop secondary [win11] the taskbar of the other monitor, along its
 //                                bottom, until killed; Windows 10's with a
 //                                task list and a clock, Windows 11's bare
@@ -86,12 +88,25 @@ BOOL CALLBACK find_tray_host(HWND window, LPARAM self) {
 
 // Wine's shell32 hands Shell_NotifyIcon's data over in a layout of its own
 // that begins with the owner window, the icon's id, its flags and its
-// callback message: printed, a test can play the tray's clicks.
+// callback message, then the tooltip (128 characters with its end): printed,
+// a test can play the tray's clicks and read the tooltip as the tray got it.
 void print_tray_icon(const COPYDATASTRUCT& data) {
+    constexpr std::size_t kTipChars = 128;
     if (data.cbData < 4 * sizeof(LONG)) return;
     const auto* fields = static_cast<const LONG*>(data.lpData);
-    if (!(fields[2] & NIF_MESSAGE)) return;
-    std::printf("tray icon %ld %ld %ld\n", fields[0], fields[1], fields[3]);
+    if (fields[2] & NIF_MESSAGE) {
+        std::printf("tray icon %ld %ld %ld\n", fields[0], fields[1], fields[3]);
+    }
+    if ((fields[2] & NIF_TIP) && data.cbData >= 4 * sizeof(LONG) + kTipChars * sizeof(WCHAR)) {
+        const auto* tip = reinterpret_cast<const WCHAR*>(fields + 4);
+        const int length = static_cast<int>(wcsnlen(tip, kTipChars));
+        std::string utf8(static_cast<std::size_t>(length) * 4, '\0');
+        utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(
+            CP_UTF8, 0, tip, length, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+        // One line: the tooltip's own line ends as "|".
+        std::replace(utf8.begin(), utf8.end(), '\n', '|');
+        std::printf("tray tip %d %s\n", length, utf8.c_str());
+    }
     std::fflush(stdout);
 }
 
