@@ -1,6 +1,6 @@
 // Requests and bytes the ticker sends over whole days, 4 stock and 4
-// futures codes at the shortest interval (2 s), on a clock of its own: a
-// trading day, a Sunday and a holiday. The ticker's gates run every
+// futures codes at the shortest interval (2 s), the trading calendar
+// switched on, on a clock of its own: a trading day, a Sunday and a holiday. The ticker's gates run every
 // simulated minute and its quote ticks every simulated interval while their
 // timers run; answers come from the tests' in-process server on loopback.
 // Each day starts with a fresh ticker at midnight, as after a restart.
@@ -71,6 +71,7 @@ std::vector<Hour> run_day(const QDate& day, int interval, tw_test::TestServer& s
                             "update_gitee", "update_github"}) {
         save_keys(user_data_path(), "endpoints", {{key, base}});
     }
+    save_keys(user_data_path(), "display", {{"calendar_polling", "True"}});
     QDateTime now(day, QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600);
     const auto ticker = TidewickApp::create([&](TidewickApp& t) {
         t.hotkey_backend = [] {
