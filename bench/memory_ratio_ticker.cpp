@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/event_loop_get.h"
-#include "core/tw.h"
+#include "quotes/event_loop_get.h"
+#include "app/tw.h"
 #include "lib/config.h"
 #include "settle.h"
 

@@ -40,9 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sina_js.h"
-#include "core/snowball.h"
-#include "core/tencent.h"
+#include "quotes/sina_js.h"
+#include "quotes/snowball.h"
+#include "quotes/tencent.h"
 #include "test_server.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "core/tw.h"
+#include "app/tw.h"
 #include "simulator_process.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <map>
 
-#include "core/tw.h"
+#include "app/tw.h"
 #include "fake_desktop.h"
 #include "fake_hotkeys.h"
 #include "fake_quotes.h"

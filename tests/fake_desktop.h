@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/desktop.h"
+#include "ticker/desktop.h"
 
 class FakeDesktop : public Desktop {
 public:

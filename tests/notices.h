@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QVector>
 
-#include "core/tw_setting/monitor_setting/notice_window.h"
+#include "dialogs/notice_window.h"
 
 inline QVector<NoticeWindow*> notices() {
     QVector<NoticeWindow*> shown;

@@ -9,7 +9,7 @@
 #include <QVector>
 #include <memory>
 
-#include "core/tw.h"
+#include "app/tw.h"
 #include "fake_desktop.h"
 #include "fake_hotkeys.h"
 #include "lib/config.h"

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/tw.h"
-#include "core/tw_setting/base/base.h"
-#include "core/tw_setting/monitor_setting/monitor_setting.h"
-#include "core/tw_setting/monitor_setting/notice_window.h"
-#include "core/tw_setting/setting.h"
+#include "app/tw.h"
+#include "settings/base/base.h"
+#include "settings/monitor_setting/monitor_setting.h"
+#include "dialogs/notice_window.h"
+#include "settings/setting.h"
 #include "modal.h"
 #include "simulator_process.h"
 

@@ -16,11 +16,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "core/openLicense/open_license.h"
-#include "core/tw.h"
-#include "core/tw_setting/base/base.h"
-#include "core/tw_setting/futures/futures.h"
-#include "core/tw_setting/setting.h"
+#include "dialogs/openLicense/open_license.h"
+#include "app/tw.h"
+#include "settings/base/base.h"
+#include "settings/futures/futures.h"
+#include "settings/setting.h"
 #include "simulator_process.h"
 
 namespace {

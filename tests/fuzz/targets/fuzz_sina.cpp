@@ -11,7 +11,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/sina_js.h"
+#include "quotes/sina_js.h"
 #include "quote_target.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/snowball.h"
+#include "quotes/snowball.h"
 #include "quote_target.h"
 
 namespace {

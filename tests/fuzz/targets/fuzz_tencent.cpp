@@ -10,7 +10,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/tencent.h"
+#include "quotes/tencent.h"
 #include "quote_target.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/quote.h"
+#include "quotes/quote.h"
 
 // The input's first line, up to the first line feed, and what follows it.
 inline std::pair<std::string_view, std::string_view> first_line_and_rest(std::string_view input) {

@@ -1,8 +1,0 @@
-#include "core/signals.h"
-
-BaseSignal::BaseSignal(QObject* parent) : QObject(parent) {
-    // Queued delivery copies the payloads through the meta-type system.
-    qRegisterMetaType<SymbolSettings>();
-    qRegisterMetaType<MonitorSettings>();
-    qRegisterMetaType<MonitorAlert>();
-}

@@ -1,0 +1,152 @@
+#include "quotes/tencent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "quotes/answer_text.h"
+
+namespace {
+
+using answer_text::split;
+using answer_text::to_number;
+
+// Where the fields sit in a line.
+enum Field : std::size_t {
+    kName = 1,
+    kPrice = 3,
+    kPrevious = 4,
+    kOpen = 5,
+    kTime = 30,  // yyyyMMddHHmmss
+    kChange = 31,
+    kPercent = 32,
+    kHigh = 33,
+    kLow = 34,
+    kFieldsNeeded,
+};
+
+// What the service answers for a code it does not know.
+constexpr std::string_view kNoMatch = "pv_none_match";
+
+
+double read_number(const std::vector<std::string_view>& fields, Field index,
+                   std::string_view code) {
+    const auto value = to_number(fields[index]);
+    if (!value) {
+        throw std::runtime_error("field " + std::to_string(index) + " of the answer for " +
+                                 std::string(code) + " is not a number: \"" +
+                                 std::string(fields[index].substr(0, 40)) + "\"");
+    }
+    return *value;
+}
+
+
+// "20260114150003" as "15:00:03"; empty when it is not such a time.
+std::string time_of(std::string_view stamp) {
+    if (stamp.size() != 14 || stamp.find_first_not_of("0123456789") != std::string_view::npos) {
+        return {};
+    }
+    return std::string(stamp.substr(8, 2)) + ":" + std::string(stamp.substr(10, 2)) + ":" +
+           std::string(stamp.substr(12, 2));
+}
+
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// One line, v_CODE="fields"; as the entry of CODE; absent for an unknown code.
+std::optional<QuoteEntry> read_line(std::string_view line) {
+    const auto equals = line.find("=\"");
+    if (line.substr(0, 2) != "v_" || equals == std::string_view::npos ||
+        line.size() < equals + 4 || line.substr(line.size() - 2) != "\";") {
+        throw std::runtime_error("not a quote line: \"" + std::string(line.substr(0, 40)) + "\"");
+    }
+    const std::string_view code = line.substr(2, equals - 2);
+    if (code == kNoMatch) return std::nullopt;
+    const std::string_view body = line.substr(equals + 2, line.size() - equals - 4);
+    const std::vector<std::string_view> fields = split(body, '~', kFieldsNeeded);
+    if (fields.size() < kFieldsNeeded) {
+        throw std::runtime_error("the answer for " + std::string(code) + " has " +
+                                 std::to_string(fields.size()) + " fields, " +
+                                 std::to_string(kFieldsNeeded) + " needed");
+    }
+    QuoteEntry entry;
+    entry.symbol = std::string(code);
+    entry.name = answer_text::name_of_gb18030(fields[kName]);
+    entry.time = time_of(fields[kTime]);
+    const double price = read_number(fields, kPrice, code);
+    if (price == 0) return entry;  // no trade yet: no price, no change
+    entry.current = QuoteNumber{price, false};
+    entry.percent = QuoteNumber{read_number(fields, kPercent, code), false};
+    entry.change = to_number(fields[kChange]);
+    entry.open = to_number(fields[kOpen]);
+    entry.high = to_number(fields[kHigh]);
+    entry.low = to_number(fields[kLow]);
+    read_number(fields, kPrevious, code);  // a line without it is broken
+    return entry;
+}
+
+}  // namespace
+
+Tencent::Tencent(std::string base) : base_(std::move(base)) {}
+
+QuoteList Tencent::parse_lines(std::string_view body, std::string_view codes) {
+    const std::vector<std::string_view> requested = split(codes, ',');
+    answer_text::check_line_count(body, requested.size());
+    QuoteList list;
+    bool no_match = false;
+    for (std::string_view line : split(body, '\n')) {
+        line = trimmed(line);
+        if (line.empty()) continue;
+        auto entry = read_line(line);
+        if (entry) {
+            list.data.push_back(std::move(*entry));
+        } else {
+            no_match = true;
+        }
+    }
+    // The service's line for an unknown code does not name it: the codes
+    // no line names are the unknown ones.
+    if (!no_match) return list;
+    for (std::string_view code : requested) {
+        const bool named = std::any_of(list.data.begin(), list.data.end(),
+                                       [&](const QuoteEntry& entry) { return entry.symbol == code; });
+        if (!named) list.unknown.emplace_back(code);
+    }
+    return list;
+}
+
+void Tencent::quote(const std::string& codes, QuoteCallback done) {
+    const auto finish = [codes, done = std::move(done)](http::Result result) {
+        if (!result.response) {
+            done(QuoteResult{std::nullopt, std::move(result.error)});
+            return;
+        }
+        QuoteResult outcome;
+        try {
+            const http::Response& response = *result.response;
+            if (response.status != 200) {
+                throw std::runtime_error(status_error(response.status, response.body));
+            }
+            outcome.list = parse_lines(response.body, codes);
+        } catch (const std::exception& e) {
+            outcome.error = e.what();
+        }
+        done(std::move(outcome));
+    };
+    const http::Headers headers = {
+        {"Accept", "*/*"},
+        {"User-Agent", answer_text::kBrowserAgent},
+        {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
+        {"Accept-Encoding", "gzip, deflate, br, zstd"},
+        {"Connection", "keep-alive"},
+        {"Referer", "https://gu.qq.com/"},
+    };
+    session_.get(base_ + "/q=" + encode_codes(codes), headers, std::move(finish));
+}

@@ -1,0 +1,3 @@
+#include "settings/home/home.h"
+
+UiHomeQWidget::UiHomeQWidget(QWidget* parent) : QWidget(parent) { setupUi(this); }

@@ -1,0 +1,235 @@
+// The quote clients against the developer simulator in tools/quote_sim, so
+// that the simulator keeps speaking what the clients read.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+#include "quotes/sina_js.h"
+#include "quotes/snowball.h"
+#include "helpers.h"
+#include "lib/http.h"
+
+class TestQuoteSim : public QObject {
+    Q_OBJECT
+
+    QProcess sim_;
+    std::string base_;  // every [endpoints] key but update_gitee points here
+
+    void control(const std::string& query) {
+        WaitingClient client;
+        QCOMPARE(client.get(base_ + "/_control?" + query, {}).status, 200L);
+    }
+
+private slots:
+    void initTestCase() {
+        sim_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim_.setProgram(TW_PYTHON);
+        sim_.setArguments({TW_QUOTE_SIM, "--port", "0"});
+        sim_.start();
+        QVERIFY2(sim_.waitForStarted(), qPrintable(sim_.errorString()));
+        const QRegularExpression line("^sina_hq = (http://127\\.0\\.0\\.1:\\d+)$",
+                                      QRegularExpression::MultilineOption);
+        QString printed;
+        while (!line.match(printed).hasMatch()) {
+            QVERIFY2(sim_.waitForReadyRead(10000), qPrintable("simulator printed: " + printed));
+            printed += QString::fromUtf8(sim_.readAllStandardOutput());
+        }
+        base_ = line.match(printed).captured(1).toStdString();
+        QVERIFY(printed.contains(q("update_gitee = " + base_ + "/api/v5")));
+    }
+    void cleanupTestCase() {
+        sim_.kill();
+        sim_.waitForFinished();
+    }
+    void init() {
+        control(
+            "status=0&error_code=0&no_cookie=0&short_lines=0&slow=0&index_futures=0&zero_price=0&"
+            "token_uses=0");
+    }
+
+    void snowball_quotes() {
+        Snowball snowball(base_, base_);
+        const QuoteList first =
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594,SH600000", 1, done); });
+        const QuoteList second =
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594,SH600000", 2, done); });
+        QCOMPARE(first.data.size(), std::size_t(2));
+        QCOMPARE(q(first.data[0].symbol), QString("sz002594"));
+        QCOMPARE(q(first.data[1].symbol), QString("sh600000"));
+        QVERIFY(first.data[0].current->value > 0);
+        QVERIFY(second.data[0].percent.has_value());
+    }
+
+    // Real names in each service's encoding, the day's details, and a code
+    // the services do not know answered as each of them does.
+    void names_details_and_unknown_codes_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("unknown");
+        QTest::newRow("snowball: UTF-8 JSON, the code left out")
+            << "snowball" << "SZ002594,SH999999,SH600519" << QStringList{"比亚迪", "贵州茅台"}
+            << QStringList{"sh999999"};
+        QTest::newRow("sina stocks: GBK, an empty quote")
+            << "gu_quote_hq" << "sz002594,sz999001" << QStringList{"比亚迪"}
+            << QStringList{"sz999001"};
+        QTest::newRow("sina futures, both layouts")
+            << "qh_quote_w" << "nf_ZZ0,nf_AU0,nf_IF0" << QStringList{"黄金连续", "沪深300指数期货连续"}
+            << QStringList{"nf_ZZ0"};
+    }
+    void names_details_and_unknown_codes() {
+        QFETCH(QString, operation);
+        QFETCH(QString, codes);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, unknown);
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        const std::string asked = codes.toStdString();
+        const QuoteList list = wait_quotes([&](QuoteCallback done) {
+            if (operation == "snowball") return snowball.quote(asked, 1, done);
+            if (operation == "gu_quote_hq") return sina.gu_quote_hq(asked, 1, done);
+            sina.qh_quote_w(asked, 1, done);
+        });
+        QStringList got;
+        for (const QuoteEntry& e : list.data) {
+            got << QString::fromStdString(e.name);
+            QVERIFY(e.open && e.high && e.low && e.change);
+            QVERIFY(*e.low <= *e.high);
+            QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(q(e.time)).hasMatch(),
+                     e.time.c_str());
+        }
+        QCOMPARE(got, names);
+        QStringList missing;
+        for (const std::string& code : list.unknown) missing << q(code);
+        QCOMPARE(missing, unknown);
+    }
+
+    void sina_quotes_on_both_lines() {
+        SinaJs sina(base_, base_);
+        const QuoteList stocks = wait_quotes([&](QuoteCallback done) {
+            sina.gu_quote_hq("sz002594,sh600000", 1700000000000, done);
+        });
+        const QuoteList futures = wait_quotes(
+            [&](QuoteCallback done) { sina.qh_quote_w("nf_AU0,nf_RB0", SinaJs::rn(), done); });
+        QCOMPARE(stocks.data.size(), std::size_t(2));
+        QCOMPARE(q(stocks.data[1].symbol), QString("sh600000"));
+        QCOMPARE(futures.data.size(), std::size_t(2));
+        QCOMPARE(q(futures.data[0].symbol), QString("nf_AU0"));
+        // Prices start near the simulator's known ones and move a little.
+        QVERIFY(std::abs(futures.data[0].current->value - 560) < 100);
+        QVERIFY(std::abs(futures.data[0].percent->value) < 10);
+    }
+
+    void tags_on_both_services_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Gitee")
+            << "/api/v5/repos/tidewick/tidewick/tags?sort=name&direction=desc&page=1&per_page=5";
+        QTest::newRow("GitHub") << "/repos/tidewick/tidewick/tags";
+    }
+    void tags_on_both_services() {
+        QFETCH(QString, path);
+        WaitingClient client;
+        const http::Response response = client.get(base_ + path.toStdString(), {});
+        QCOMPARE(response.status, 200L);
+        const auto tags = nlohmann::json::parse(response.body);
+        QVERIFY(tags.is_array() && !tags.empty());
+        QCOMPARE(q(tags[0].at("name").get<std::string>()), QString("2.0.4.0"));
+    }
+
+    // Index futures lines read by their own layout: the price is near the
+    // known one, not the 0.000 settlement of field 8.
+    void index_futures_data() {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("price");
+        QTest::newRow("an index futures code") << ""
+                                               << "nf_IF0" << 4500.0;
+        QTest::newRow("every code, switched") << "index_futures=1"
+                                              << "nf_AU0" << 560.0;
+    }
+    void index_futures() {
+        QFETCH(QString, switches);
+        QFETCH(QString, code);
+        QFETCH(double, price);
+        control(switches.toStdString());
+        SinaJs sina(base_, base_);
+        const QuoteList list =
+            wait_quotes([&](QuoteCallback done) { sina.qh_quote_hq(code.toStdString(), 1, done); });
+        QCOMPARE(list.data.size(), std::size_t(1));
+        QVERIFY(std::abs(list.data[0].current->value - price) < price / 10);
+        QVERIFY(std::abs(list.data[0].percent->value) < 10);
+    }
+
+    void zero_price_is_no_price() {
+        control("zero_price=1");
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        QStringList entries;
+        entries << entry_texts(
+            wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594", 1, done); }));
+        entries << entry_texts(
+            wait_quotes([&](QuoteCallback done) { sina.gu_quote_hq("sz002594", 1, done); }));
+        entries << entry_texts(wait_quotes(
+            [&](QuoteCallback done) { sina.qh_quote_w("nf_AU0,nf_IF0", SinaJs::rn(), done); }));
+        QCOMPARE(entries, (QStringList{"sz002594 absent absent", "sz002594 absent absent",
+                                       "nf_AU0 absent absent", "nf_IF0 absent absent"}));
+    }
+
+    // Every other quote finds its token expired and takes the one retry.
+    void expired_tokens_are_renewed() {
+        control("token_uses=1");
+        Snowball snowball(base_, base_);
+        for (int tick = 1; tick <= 3; ++tick) {
+            const QuoteList list =
+                wait_quotes([&](QuoteCallback done) { snowball.quote("SZ002594", tick, done); });
+            QCOMPARE(list.data.size(), std::size_t(1));
+        }
+    }
+
+    void switched_failures_data() {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no cookie") << "no_cookie=1"
+                                   << "snowball"
+                                   << "获取 token 失败";
+        QTest::newRow("error_code") << "error_code=400016"
+                                    << "snowball"
+                                    << "遇到错误";
+        QTest::newRow("Snowball status") << "status=503"
+                                         << "snowball"
+                                         << "simulated failure 503";
+        QTest::newRow("Sina status") << "status=502"
+                                     << "sina"
+                                     << "simulated failure 502";
+        QTest::newRow("short lines") << "short_lines=1"
+                                     << "sina"
+                                     << "has 2 fields, 4 needed";
+        QTest::newRow("slow") << "slow=3.5"
+                              << "sina"
+                              << "timed out";
+    }
+    void switched_failures() {
+        QFETCH(QString, switches);
+        QFETCH(QString, client);
+        QFETCH(QString, error);
+        control(switches.toStdString());
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        const QString thrown = error_of([&] {
+            wait_quotes([&](QuoteCallback done) {
+                if (client == "snowball") {
+                    snowball.quote("SZ002594", 1, done);
+                } else {
+                    sina.gu_quote_hq("sz002594", 1, done);
+                }
+            });
+        });
+        QVERIFY2(thrown.contains(error), qPrintable(thrown));
+    }
+};
+
+QTEST_MAIN(TestQuoteSim)
+#include "test_quote_sim.moc"
