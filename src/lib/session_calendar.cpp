@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace session {
 namespace {
 
-constexpr Seconds kChinaOffset = 8 * 3600;
+constexpr Seconds kHour = 3600;
+constexpr Seconds kChinaOffset = 8 * kHour;
 constexpr int kDay = 24 * 60;  // minutes
 constexpr int kNightOpen = 21 * 60;
 constexpr int kSearchDays = 60;
@@ -27,6 +29,16 @@ const Spans kFuturesDay = {{9 * 60, 10 * 60 + 15}, {10 * 60 + 30, 11 * 60 + 30},
                            {13 * 60 + 30, 15 * 60}};
 const Spans kIndexFuturesDay = {{9 * 60 + 30, 11 * 60 + 30}, {13 * 60, 15 * 60}};
 const Spans kTreasuryFuturesDay = {{9 * 60 + 30, 11 * 60 + 30}, {13 * 60, 15 * 60 + 15}};
+const Spans kHongKongDay = {{9 * 60 + 30, 12 * 60}, {13 * 60, 16 * 60}};
+const Spans kNewYorkDay = {{9 * 60 + 30, 16 * 60}};
+
+// The exchanges' clocks, and where their closures are kept.
+enum Exchange : std::size_t { kChina, kHongKong, kNewYork };
+
+Exchange exchange_of(Market market) {
+    constexpr Exchange exchanges[] = {kChina, kChina, kHongKong, kNewYork};
+    return exchanges[static_cast<std::size_t>(market)];
+}
 
 struct Hours {
     const Spans* day;
@@ -61,22 +73,36 @@ const Group kFuturesGroups[] = {
 // A product the table lacks may trade at any hour a product can: it is
 // polled rather than left stale.
 const Hours kUnknownFutures = {&kFuturesDay, kNight0230};
-const Hours kStocks = {&kStockDay, 0};
 
-// Closed workdays of the built-in years; make-up weekend workdays are
-// weekends to the exchanges and need no entry.
+// Closed workdays of the built-in years, in the user data file's form;
+// make-up weekend workdays are weekends to the exchanges and need no entry.
 const struct {
+    Market market;
     int year;
     const char* dates;
 } kBuiltInClosures[] = {
-    {2026,
+    {Market::stocks, 2026,
      "2026-01-01,2026-01-02,2026-02-16,2026-02-17,2026-02-18,2026-02-19,2026-02-20,"
      "2026-02-23,2026-04-06,2026-05-01,2026-05-04,2026-05-05,2026-06-19,2026-09-25,"
      "2026-10-01,2026-10-02,2026-10-05,2026-10-06,2026-10-07"},
+    // HKEX's 2026 holiday list (the Hong Kong general holidays that fall on
+    // a weekday), and its half days: the eves of Lunar New Year, Christmas
+    // and New Year trade the morning session only.
+    {Market::hk_stocks, 2026,
+     "2026-01-01,2026-02-17,2026-02-18,2026-02-19,2026-04-03,2026-04-06,2026-04-07,"
+     "2026-05-01,2026-05-25,2026-06-19,2026-07-01,2026-10-01,2026-10-19,2026-12-25,"
+     "2026-02-16 12:00,2026-12-24 12:00,2026-12-31 12:00"},
+    // NYSE's 2026 holidays, and its early closes at 13:00 after Thanksgiving
+    // and on Christmas Eve.
+    {Market::us_stocks, 2026,
+     "2026-01-01,2026-01-19,2026-02-16,2026-04-03,2026-05-25,2026-06-19,2026-07-03,"
+     "2026-09-07,2026-11-26,2026-12-25,2026-11-27 13:00,2026-12-24 13:00"},
 };
 
 Hours hours_of(Market market, const std::string& code) {
-    if (market == Market::stocks) return kStocks;
+    if (market == Market::stocks) return {&kStockDay, 0};
+    if (market == Market::hk_stocks) return {&kHongKongDay, 0};
+    if (market == Market::us_stocks) return {&kNewYorkDay, 0};
     std::string letters;
     for (char c : code) {
         if (!std::isalpha(static_cast<unsigned char>(c))) break;
@@ -90,6 +116,16 @@ Hours hours_of(Market market, const std::string& code) {
         }
     }
     return kUnknownFutures;
+}
+
+// A day's sessions cut at an early close; none when it closes all day.
+Spans cut_at(const Spans& spans, std::optional<int> close) {
+    if (!close) return spans;
+    Spans cut;
+    for (const Span& span : spans) {
+        if (span.open < *close) cut.push_back({span.open, std::min(span.close, *close)});
+    }
+    return cut;
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -123,9 +159,43 @@ Civil civil_from_days(std::int64_t z) {
     return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, doy - (153 * mp + 2) / 5 + 1};
 }
 
+// 0 for Sunday to 6 for Saturday; 1970-01-01 was a Thursday.
+int day_of_week(std::int64_t day) {
+    return static_cast<int>(((day + 4) % 7 + 7) % 7);
+}
+
 bool weekday(std::int64_t day) {
-    const std::int64_t from_thursday = ((day % 7) + 7) % 7;  // 1970-01-01 was a Thursday
-    return from_thursday <= 1 || from_thursday >= 4;        // Thu, Fri, Mon, Tue, Wed
+    const int dow = day_of_week(day);
+    return dow >= 1 && dow <= 5;
+}
+
+// New York's summer time: from the second Sunday of March to the first
+// Sunday of November, as days since the epoch.
+std::pair<std::int64_t, std::int64_t> summer_time(int year) {
+    const auto first_sunday = [](std::int64_t day) { return day + (7 - day_of_week(day)) % 7; };
+    return {first_sunday(days_from_civil(year, 3, 1)) + 7,
+            first_sunday(days_from_civil(year, 11, 1))};
+}
+
+// The exchange's offset from UTC at an instant, and during a day's sessions.
+Seconds offset_at(Exchange exchange, Seconds at) {
+    if (exchange != kNewYork) return kChinaOffset;
+    const std::int64_t standard_day = floor_div(at - 5 * kHour, 86400);
+    const auto [begins, ends] = summer_time(civil_from_days(standard_day).y);
+    // 02:00 standard time becomes 03:00; 02:00 summer time, 01:00 again.
+    const Seconds from = begins * 86400 + 7 * kHour;
+    const Seconds to = ends * 86400 + 6 * kHour;
+    return at >= from && at < to ? -4 * kHour : -5 * kHour;
+}
+
+Seconds offset_on(Exchange exchange, std::int64_t day) {
+    if (exchange != kNewYork) return kChinaOffset;
+    const auto [begins, ends] = summer_time(civil_from_days(day).y);
+    return day >= begins && day < ends ? -4 * kHour : -5 * kHour;
+}
+
+std::int64_t day_of(Exchange exchange, Seconds at) {
+    return floor_div(at + offset_at(exchange, at), 86400);
 }
 
 std::string trimmed(const std::string& text) {
@@ -134,22 +204,31 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A "YYYY-MM-DD" date of `year` as days since the epoch.
-std::optional<std::int64_t> parse_date(const std::string& text, int year) {
+// A "YYYY-MM-DD" date of `year` as days since the epoch, with the minute
+// the exchange closes: 0, or the "HH:MM" that follows the date.
+std::optional<std::pair<std::int64_t, int>> parse_closure(const std::string& text, int year) {
     int y = 0;
     int m = 0;
     int d = 0;
+    int hour = 0;
+    int minute = 0;
     char dash1 = 0;
     char dash2 = 0;
+    char colon = 0;
     std::istringstream in(text);
-    if (text.size() != 10 || !(in >> y >> dash1 >> m >> dash2 >> d) || dash1 != '-' ||
-        dash2 != '-' || y != year || m < 1 || m > 12 || d < 1 || d > 31) {
+    if ((text.size() != 10 && text.size() != 16) || !(in >> y >> dash1 >> m >> dash2 >> d) ||
+        dash1 != '-' || dash2 != '-' || y != year || m < 1 || m > 12 || d < 1 || d > 31) {
+        return std::nullopt;
+    }
+    if (text.size() == 16 && (text[10] != ' ' || !std::isdigit(static_cast<unsigned char>(text[11])) ||
+                              !(in >> hour >> colon >> minute) || colon != ':' || hour > 23 ||
+                              minute > 59 || !in.eof())) {
         return std::nullopt;
     }
     const std::int64_t day = days_from_civil(y, m, d);
     const Civil back = civil_from_days(day);  // 2027-02-30 comes back as March
     if (back.m != m || back.d != d) return std::nullopt;
-    return day;
+    return std::pair{day, hour * 60 + minute};
 }
 
 }  // namespace
@@ -157,44 +236,81 @@ std::optional<std::int64_t> parse_date(const std::string& text, int year) {
 Calendar::Calendar() {
     for (const auto& built_in : kBuiltInClosures) {
         std::string error;
-        add_year(built_in.year, built_in.dates, &error);
-        built_in_years_.insert(built_in.year);
+        add_year(built_in.market, built_in.year, built_in.dates, &error);
+        exchanges_[exchange_of(built_in.market)].built_in_years.insert(built_in.year);
     }
 }
 
 bool Calendar::add_year(int year, const std::string& dates, std::string* error) {
-    if (built_in_years_.count(year) != 0) {
+    return add_year(Market::stocks, year, dates, error);
+}
+
+bool Calendar::add_year(Market market, int year, const std::string& dates, std::string* error) {
+    Closures& closures = exchanges_[exchange_of(market)];
+    if (closures.built_in_years.count(year) != 0) {
         *error = "the closures of " + std::to_string(year) + " are built in";
         return false;
     }
-    std::vector<std::int64_t> days;
+    std::vector<std::pair<std::int64_t, int>> days;
     std::istringstream list(dates);
     std::string item;
     while (std::getline(list, item, ',')) {
         const std::string date = trimmed(item);
         if (date.empty()) continue;
-        const auto day = parse_date(date, year);
+        const auto day = parse_closure(date, year);
         if (!day) {
             *error = "\"" + date + "\" is not a date of " + std::to_string(year);
             return false;
         }
         days.push_back(*day);
     }
-    closed_.insert(days.begin(), days.end());
-    known_years_.insert(year);
+    closures.days.insert(days.begin(), days.end());
+    closures.known_years.insert(year);
     return true;
 }
 
+bool Calendar::add_holidays(const std::string& key, const std::string& dates, std::string* error) {
+    const std::string name = trimmed(key);
+    Market market = Market::stocks;
+    std::string year = name;
+    for (const auto& [prefix, other] : {std::pair{"hk_", Market::hk_stocks},
+                                        std::pair{"us_", Market::us_stocks}}) {
+        if (name.rfind(prefix, 0) == 0) {
+            market = other;
+            year = name.substr(3);
+        }
+    }
+    if (year.size() != 4 || !std::all_of(year.begin(), year.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        })) {
+        *error = "\"" + name + "\" is not a year, nor hk_ or us_ and a year";
+        return false;
+    }
+    return add_year(market, std::stoi(year), dates, error);
+}
+
 bool Calendar::knows_year(int year) const {
-    return known_years_.count(year) != 0;
+    return knows_year(Market::stocks, year);
+}
+
+bool Calendar::knows_year(Market market, int year) const {
+    return closures_of(market).known_years.count(year) != 0;
 }
 
 int Calendar::year_of(Seconds at) {
-    return civil_from_days(floor_div(at + kChinaOffset, 86400)).y;
+    return year_of(Market::stocks, at);
 }
 
-bool Calendar::trading_day(std::int64_t day) const {
-    return weekday(day) && closed_.count(day) == 0;
+int Calendar::year_of(Market market, Seconds at) {
+    return civil_from_days(day_of(exchange_of(market), at)).y;
+}
+
+const Calendar::Closures& Calendar::closures_of(Market market) const {
+    return exchanges_[exchange_of(market)];
+}
+
+bool Calendar::trading_day(Market market, std::int64_t day) const {
+    return weekday(day) && closure(market, day).value_or(kDay) != 0;
 }
 
 // The night session of an evening belongs to the next workday: there is
@@ -202,7 +318,14 @@ bool Calendar::trading_day(std::int64_t day) const {
 bool Calendar::has_night(std::int64_t day) const {
     std::int64_t next = day + 1;
     while (!weekday(next)) ++next;
-    return trading_day(day) && trading_day(next);
+    return trading_day(Market::futures, day) && trading_day(Market::futures, next);
+}
+
+std::optional<int> Calendar::closure(Market market, std::int64_t day) const {
+    const auto& days = closures_of(market).days;
+    const auto found = days.find(day);
+    if (found == days.end()) return std::nullopt;
+    return found->second;
 }
 
 bool Calendar::trades(Market market, const std::string& code, Seconds at) const {
@@ -214,19 +337,18 @@ bool Calendar::trades(Market market, const std::string& code, Seconds at) const 
 
 std::optional<Seconds> Calendar::first_after(Market market, const std::string& code, Seconds at,
                                              bool by_close) const {
+    const Exchange exchange = exchange_of(market);
     const Hours hours = hours_of(market, code);
-    const std::int64_t today = floor_div(at + kChinaOffset, 86400);
-    const auto instant = [](std::int64_t day, int minute) {
-        return (day * kDay + minute) * 60 - kChinaOffset;
-    };
+    const std::int64_t today = day_of(exchange, at);
     // Yesterday's night session may still run.
     for (std::int64_t day = today - 1; day <= today + kSearchDays; ++day) {
-        Spans spans = trading_day(day) ? *hours.day : Spans{};
+        Spans spans = trading_day(market, day) ? cut_at(*hours.day, closure(market, day)) : Spans{};
         if (hours.night_close != 0 && has_night(day)) {
             spans.push_back({kNightOpen, hours.night_close});
         }
         for (const Span& span : spans) {
-            const Seconds edge = instant(day, by_close ? span.close : span.open);
+            const int minute = by_close ? span.close : span.open;
+            const Seconds edge = (day * kDay + minute) * 60 - offset_on(exchange, day);
             if (edge > at) return edge;
         }
     }
@@ -246,21 +368,25 @@ std::optional<Seconds> Calendar::next_close(Market market, const std::string& co
 Phase Calendar::phase(Market market, const std::string& code, Seconds at) const {
     // A night session past midnight counts here, on a day that may be closed.
     if (trades(market, code, at)) return Phase::open;
-    const std::int64_t day = floor_div(at + kChinaOffset, 86400);
-    if (!trading_day(day)) return Phase::holiday;
-    const int minute = static_cast<int>((at + kChinaOffset - day * 86400) / 60);
+    const Exchange exchange = exchange_of(market);
+    const std::int64_t day = day_of(exchange, at);
+    if (!trading_day(market, day)) return Phase::holiday;
+    const int minute = static_cast<int>((at + offset_at(exchange, at) - day * 86400) / 60);
     constexpr int kNoon = 12 * 60;
-    const Spans& spans = *hours_of(market, code).day;
-    int morning_close = 0;
-    int afternoon_open = kDay;
+    const Spans spans = cut_at(*hours_of(market, code).day, closure(market, day));
+    std::optional<int> morning_close;
+    std::optional<int> afternoon_open;
     for (const Span& span : spans) {
-        if (span.close <= kNoon) morning_close = std::max(morning_close, span.close);
-        if (span.open >= kNoon) afternoon_open = std::min(afternoon_open, span.open);
+        if (span.close <= kNoon) morning_close = std::max(morning_close.value_or(0), span.close);
+        if (span.open >= kNoon) afternoon_open = std::min(afternoon_open.value_or(kDay), span.open);
     }
-    if (minute >= morning_close && minute < afternoon_open) return Phase::lunch;
+    if (!morning_close) return Phase::closed;
+    if (afternoon_open && minute >= *morning_close && minute < *afternoon_open) {
+        return Phase::lunch;
+    }
     // The pauses after the opening call and in the futures' morning are part
     // of a trading morning, not its close.
-    const bool inside_morning = minute >= spans.front().open && minute < morning_close;
+    const bool inside_morning = minute >= spans.front().open && minute < *morning_close;
     return inside_morning ? Phase::open : Phase::closed;
 }
 
