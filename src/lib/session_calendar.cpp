@@ -233,6 +233,19 @@ std::optional<std::pair<std::int64_t, int>> parse_closure(const std::string& tex
 
 }  // namespace
 
+Seconds instant_of(Market market, int year, int month, int day, int seconds) {
+    const Exchange exchange = exchange_of(market);
+    const Seconds wall = days_from_civil(year, month, day) * 86400 + seconds;
+    // Read as standard time first: summer time begins and ends on standard
+    // time's 02:00 and 01:00.
+    const Seconds standard = exchange == kNewYork ? -5 * kHour : kChinaOffset;
+    return wall - offset_at(exchange, wall - standard);
+}
+
+Seconds clock_of(Market market, Seconds at) {
+    return at + offset_at(exchange_of(market), at);
+}
+
 Calendar::Calendar() {
     for (const auto& built_in : kBuiltInClosures) {
         std::string error;

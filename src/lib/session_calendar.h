@@ -39,6 +39,12 @@ enum class Phase { holiday, closed, lunch, open };
 
 using Seconds = std::int64_t;
 
+// A civil date and time on `market`'s clock (seconds into the day) as an
+// instant, and an instant as that clock reads it: seconds since 1970-01-01
+// 00:00 of that clock.
+Seconds instant_of(Market market, int year, int month, int day, int seconds);
+Seconds clock_of(Market market, Seconds at);
+
 class Calendar {
 public:
     // With the built-in years' closures.

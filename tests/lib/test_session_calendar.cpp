@@ -201,6 +201,33 @@ private slots:
                  phase == int(session::Phase::open));
     }
 
+    // Each exchange's wall clock and back: New York's summer time from
+    // 02:00 on 2026-03-08 to 02:00 on 2026-11-01.
+    void clocks_data() {
+        QTest::addColumn<QString>("market");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("china");
+        QTest::newRow("Hong Kong") << "hk" << "2026-12-14 09:30" << "2026-12-14 09:30";
+        QTest::newRow("New York in winter") << "us" << "2026-12-14 09:30" << "2026-12-14 22:30";
+        QTest::newRow("New York in summer") << "us" << "2026-06-15 16:00" << "2026-06-16 04:00";
+        QTest::newRow("before the spring switch") << "us" << "2026-03-08 01:59" << "2026-03-08 14:59";
+        QTest::newRow("after the spring switch") << "us" << "2026-03-08 12:00" << "2026-03-09 00:00";
+        QTest::newRow("before the autumn switch") << "us" << "2026-10-31 12:00" << "2026-11-01 00:00";
+        QTest::newRow("after the autumn switch") << "us" << "2026-11-01 12:00" << "2026-11-02 01:00";
+    }
+    void clocks() {
+        QFETCH(QString, market);
+        QFETCH(QString, local);
+        QFETCH(QString, china);
+        const QDateTime wall = QDateTime::fromString(local, "yyyy-MM-dd HH:mm");
+        const session::Seconds at =
+            session::instant_of(stock_market(market), wall.date().year(), wall.date().month(),
+                                wall.date().day(), wall.time().msecsSinceStartOfDay() / 1000);
+        QCOMPARE(china_text(at), china);
+        const session::Seconds read = session::clock_of(stock_market(market), at);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(read, Qt::UTC).toString("yyyy-MM-dd HH:mm"), local);
+    }
+
     // The machine's zone does not move the sessions.
     void china_time_in_any_zone() {
         const QByteArray zone = qgetenv("TZ");
