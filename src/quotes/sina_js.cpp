@@ -60,28 +60,46 @@ double round_hundredths(double value) {
 
 // Where the fields sit in an answer line.
 struct Layout {
+    std::size_t name;  // kNameLast: after the last comma
     std::size_t previous;
     std::size_t current;
     std::size_t open;
     std::size_t high;
     std::size_t low;
-    std::size_t time;
-    bool name_last;  // else first
+    std::size_t time;  // "HH:MM:SS" or "HHMMSS", after a date and a space or not
 };
+constexpr std::size_t kNameLast = static_cast<std::size_t>(-1);
 // previous close, price, open, high, low; the time "HH:MM:SS" after the date
-constexpr Layout kStock{2, 3, 1, 4, 5, 31, false};
+constexpr Layout kStock{0, 2, 3, 1, 4, 5, 31};
 // previous settlement, latest, open, high, low; the time "HHMMSS" second
-constexpr Layout kCommodityFutures{10, 8, 2, 3, 4, 1, false};
+constexpr Layout kCommodityFutures{0, 10, 8, 2, 3, 4, 1};
 // previous settlement, latest, open, high, low; the time after the date
-constexpr Layout kIndexFutures{14, 3, 0, 1, 2, 37, true};
+constexpr Layout kIndexFutures{kNameLast, 14, 3, 0, 1, 2, 37};
+// rt_hk lines: the English name, the Chinese one, open, previous close,
+// high, low, price, then change and percent (7, 8), which the price and the
+// previous close give; the date "YYYY/MM/DD" and the time "HH:MM:SS" in
+// Hong Kong (17, 18). Checked against published readings of the line and
+// live lines of 00700 and HSI.
+constexpr Layout kHongKong{1, 3, 6, 2, 4, 5, 18};
+// gb_ lines: the name, price, percent, "YYYY-MM-DD HH:MM:SS" in China (the
+// time of the last update), change, open, high, low (0-7); the previous
+// close is field 26, after the 52-week range, volumes, the extended-hours
+// quote and two New York times (8-25). Checked against published readings
+// of the line and live lines of AAPL and the Dow, where 1 - 4 = 26.
+constexpr Layout kUs{0, 26, 1, 5, 6, 7, 3};
 // As many fields as the widest layout reads, and one for the rest.
 constexpr std::size_t kFieldsCut = kIndexFutures.time + 2;
 
 // Index futures lines (China Financial Futures Exchange) start with the open
-// price where commodity lines start with the name.
-Layout layout_of(SinaJs::Kind kind, std::string_view first_field) {
-    if (kind == SinaJs::Kind::stock) return kStock;
-    return to_number(first_field).has_value() ? kIndexFutures : kCommodityFutures;
+// price where commodity lines start with the name. Stock lines are read by
+// the layout of the code they answer.
+Layout layout_of(SinaJs::Kind kind, std::string_view code, std::string_view first_field) {
+    if (kind == SinaJs::Kind::futures) {
+        return to_number(first_field).has_value() ? kIndexFutures : kCommodityFutures;
+    }
+    if (code.substr(0, 5) == "rt_hk") return kHongKong;
+    if (code.substr(0, 3) == "gb_") return kUs;
+    return kStock;
 }
 
 // The first field without what precedes the quote: var hq_str_sz002594="
@@ -96,12 +114,17 @@ bool is_unknown(std::string_view line) {
     return quote != std::string_view::npos && line.substr(quote + 1, 1) == "\"";
 }
 
+// The last field without what ends the line: ...15:24:57";
+std::string_view before_end(std::string_view field) {
+    while (!field.empty() && (field.back() == '"' || field.back() == ';' || field.back() == '\r')) {
+        field.remove_suffix(1);
+    }
+    return field;
+}
+
 // The body is GB18030 (GBK) text; only the name is anything but ASCII.
 std::string utf8_name(std::string_view raw) {
-    while (!raw.empty() && (raw.back() == '"' || raw.back() == ';' || raw.back() == '\r')) {
-        raw.remove_suffix(1);
-    }
-    return answer_text::name_of_gb18030(raw);
+    return answer_text::name_of_gb18030(before_end(raw));
 }
 
 // A detail is shown, never computed with: one that is missing or not a
@@ -112,11 +135,15 @@ std::optional<double> detail(const std::vector<std::string_view>& values, std::s
     return value && *value != 0 ? value : std::nullopt;
 }
 
-// "HH:MM:SS", from that or from "HHMMSS"; empty for anything else.
+// "HH:MM:SS", from that or from "HHMMSS", after a date and a space or not;
+// empty for anything else.
 std::string time_text(const std::vector<std::string_view>& values, std::size_t index) {
     if (index >= values.size()) return {};
+    std::string_view field = values[index];
+    const auto space = field.rfind(' ');
+    if (space != std::string_view::npos) field.remove_prefix(space + 1);
     std::string digits;
-    for (const char c : values[index]) {
+    for (const char c : field) {
         if (c >= '0' && c <= '9') {
             digits += c;
         } else if (c != ':') {
@@ -139,7 +166,8 @@ double price_difference(double current, double previous) {
 QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind kind) {
     std::vector<std::string_view> values = split(line, ',', kFieldsCut);
     values[0] = after_quote(values[0]);
-    const Layout layout = layout_of(kind, values[0]);
+    values.back() = before_end(values.back());
+    const Layout layout = layout_of(kind, code, values[0]);
     const std::size_t needed = std::max(layout.previous, layout.current) + 1;
     if (values.size() < needed) {
         throw std::runtime_error("the answer for " + std::string(code) + " has " +
@@ -150,8 +178,8 @@ QuoteEntry read_line(std::string_view line, std::string_view code, SinaJs::Kind 
     const double current = read_number(values[layout.current], layout.current, code);
     QuoteEntry entry;
     entry.symbol = std::string(code);
-    if (!layout.name_last) {
-        entry.name = utf8_name(values[0]);
+    if (layout.name != kNameLast) {
+        entry.name = utf8_name(values[layout.name]);
     } else if (values.size() > layout.time) {
         entry.name = utf8_name(line.substr(line.rfind(',') + 1));
     }

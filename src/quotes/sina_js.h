@@ -27,7 +27,10 @@ public:
     static long long rn();
 
     // An answer body as the list of the requested `codes` (joined by ","),
-    // taken by position; percent is rounded to two decimals. A price of 0
+    // taken by position; percent is rounded to two decimals. A stock line is
+    // read by the layout of the code it answers: rt_hk... Hong Kong's,
+    // gb_... the US', any other the A-shares'; a futures line by its first
+    // field. Times are China's. A price of 0
     // (no trade yet) gives an entry without numbers, an empty quote (a code
     // the service does not know) no entry but a place in `unknown`. Throws
     // std::runtime_error with the error text.

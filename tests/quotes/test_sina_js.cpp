@@ -36,6 +36,28 @@ const char gbk_stock_line[] =
     "252.450,100,252.500,200,252.510,300,252.520,400,252.530,500,252.540,2025-01-02,15:00:03,"
     "00\";\n";
 
+// Hong Kong lines: English and Chinese names, open, previous close, high,
+// low, price, change, percent, ..., date and time in Hong Kong.
+const char hk_line[] =
+    "var hq_str_rt_hk00700=\"TENCENT,腾讯控股,352.000,344.000,353.000,340.600,341.000,-3.000,"
+    "-0.872,341.000,341.200,8431981557.840,24435268,12.404,0.000,631.641,333.000,2026/11/24,"
+    "15:24:57\";\n";
+const char hsi_line[] =
+    "var hq_str_rt_hkHSI=\"HSI,恒生指数,22627.290,22383.740,22647.500,22183.160,22243.939,"
+    "-139.800,-0.620,0.000,0.000,182827321.465,11000113821,0.000,0.000,28056.100,21998.050,"
+    "2026/11/24,15:24:57\";\n";
+// US lines: the name, price, percent, the update in China time, change,
+// open, high, low, ..., the previous close in field 26.
+const char us_line[] =
+    "var hq_str_gb_aapl=\"苹果,276.0800,0.88,2026-02-12 04:17:52,2.4000,274.6950,280.1800,"
+    "274.4500,288.6200,168.4300,37329226,61226827,4053169131200,7.93,34.810000,0.00,0.00,0.26,"
+    "0.00,14681140000,63,0.0000,0.00,0.00,,Feb 11 03:17PM EST,273.6800,0,1,2026,"
+    "10353387124.0000,0.0000,0.0000,0.0000,0.0000,273.6800\";\n";
+const char dow_line[] =
+    "var hq_str_gb_$dji=\"道琼斯,44296.51,0.97,2026-11-21 05:10:02,426.16,43900.00,44323.00,"
+    "43880.00,44486.70,36000.00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,Nov 20 05:10PM EST,43870.35,0,0,"
+    "2026\";\n";
+
 // UTF-8 text as the service's GBK bytes.
 QByteArray gbk(const char* text) {
     return QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(text));
@@ -224,6 +246,24 @@ private slots:
             << "nf_IF0"
             << "var hq_str_nf_IF0=\"0.000,0,0,0.000,0,0,0,0,0,0,0,0,0,0,4500.000,0\";\n"
             << QStringList{"nf_IF0 absent absent"};
+        QTest::newRow("Hong Kong: fields 3 and 6")
+            << "gu_quote_hq"
+            << "rt_hk00700,rt_hkHSI" << QString(hk_line) + hsi_line
+            << QStringList{"rt_hk00700 341.0 -0.87", "rt_hkHSI 22243.939 -0.62"};
+        QTest::newRow("US: fields 26 and 1")
+            << "gu_quote_hq"
+            << "gb_aapl,gb_$dji" << QString(us_line) + dow_line
+            << QStringList{"gb_aapl 276.08 0.88", "gb_$dji 44296.51 0.97"};
+        QTest::newRow("each line by the layout of its code")
+            << "gu_quote_w"
+            << "gb_aapl,sz002594,rt_hk00700" << QString(us_line) + stock_line + hk_line
+            << QStringList{"gb_aapl 276.08 0.88", "sz002594 252.5 3.06", "rt_hk00700 341.0 -0.87"};
+        QTest::newRow("Hong Kong and US before the first trade")
+            << "gu_quote_hq"
+            << "rt_hk00700,gb_aapl"
+            << "E,n,0,344,0,0,0.000,0,0\nn,0.0000,0.00,,0,0,0,0" + QString(",0").repeated(18) +
+                   ",273.68\n"
+            << QStringList{"rt_hk00700 absent absent", "gb_aapl absent absent"};
         QTest::newRow("empty body: empty list") << "gu_quote_hq"
                                                 << "a"
                                                 << "" << QStringList{};
@@ -256,6 +296,23 @@ private slots:
             << "qh_quote_w"
             << "nf_IF0" << gbk(index_futures_line)
             << QStringList{"沪深300指数期货连续|4500|4520|4480|10|10:30:00"};
+        QTest::newRow("Hong Kong: the Chinese name, open, high, low, change, time")
+            << "gu_quote_hq"
+            << "rt_hk00700,rt_hkHSI" << gbk(hk_line) + gbk(hsi_line)
+            << QStringList{"腾讯控股|352|353|340.6|-3|15:24:57",
+                           "恒生指数|22627.29|22647.5|22183.16|-139.801|15:24:57"};
+        QTest::newRow("US: the time after the date")
+            << "gu_quote_hq"
+            << "gb_aapl,gb_$dji" << gbk(us_line) + gbk(dow_line)
+            << QStringList{"苹果|274.695|280.18|274.45|2.4|04:17:52",
+                           "道琼斯|43900|44323|43880|426.16|05:10:02"};
+        QTest::newRow("unknown Hong Kong and US codes between known")
+            << "gu_quote_hq"
+            << "rt_hk99999,gb_aapl,gb_zzzzz"
+            << QByteArray("var hq_str_rt_hk99999=\"\";\n") + gbk(us_line) +
+                   "var hq_str_gb_zzzzz=\"\";\n"
+            << QStringList{"苹果|274.695|280.18|274.45|2.4|04:17:52", "unknown: rt_hk99999",
+                           "unknown: gb_zzzzz"};
         QTest::newRow("change without binary noise")
             << "gu_quote_hq"
             << "a" << QByteArray("n,10.5,10.5,10.51,x\n") << QStringList{"n|10.5|-|-|0.01|-"};
@@ -331,6 +388,41 @@ private slots:
             << "qh_quote_hq"
             << "nf_IF0" << 200 << "4500,1,2,4510,4,5,6,7,8,9,10,11,12,13,0\n"
             << "the previous price of nf_IF0 is 0";
+        // Hong Kong and US lines, broken as they may come
+        const QString us_head = "n,276.08,0.88,2026-02-12 04:17:52,2.4,1,2,3";
+        const QString us_gap = QString(",0").repeated(18);
+        QTest::newRow("Hong Kong line too short")
+            << "gu_quote_hq"
+            << "rt_hk00700" << 200 << "E,n,1,2,3,4\n"
+            << "the answer for rt_hk00700 has 6 fields, 7 needed";
+        QTest::newRow("Hong Kong price not a number")
+            << "gu_quote_hq"
+            << "rt_hk00700" << 200 << "E,n,1,344,3,4,34l,6\n"
+            << "field 6 of the answer for rt_hk00700 is not a number: \"34l\"";
+        QTest::newRow("Hong Kong previous close 0")
+            << "gu_quote_hq"
+            << "rt_hk00700" << 200 << "E,n,1,0.000,3,4,341\n"
+            << "the previous price of rt_hk00700 is 0";
+        QTest::newRow("Hong Kong: a line of 1 MiB of commas")
+            << "gu_quote_hq"
+            << "rt_hk00700" << 200 << QString((1 << 20) - 1, ',') + "\n"
+            << "field 3 of the answer for rt_hk00700 is not a number: \"\"";
+        QTest::newRow("US line too short: no previous close")
+            << "gu_quote_hq"
+            << "gb_aapl" << 200 << us_head + "\n"
+            << "the answer for gb_aapl has 8 fields, 27 needed";
+        QTest::newRow("US previous close not a number")
+            << "gu_quote_hq"
+            << "gb_aapl" << 200 << us_head + us_gap + ",Feb 11 03:17PM EST\n"
+            << "field 26 of the answer for gb_aapl is not a number: \"Feb 11 03:17PM EST\"";
+        QTest::newRow("US previous close 0")
+            << "gu_quote_hq"
+            << "gb_aapl" << 200 << us_head + us_gap + ",0.0000\n"
+            << "the previous price of gb_aapl is 0";
+        QTest::newRow("US: a line of 1 MiB of commas")
+            << "gu_quote_hq"
+            << "gb_aapl" << 200 << QString((1 << 20) - 1, ',') + "\n"
+            << "field 26 of the answer for gb_aapl is not a number: \"\"";
         QTest::newRow("more lines than codes") << "gu_quote_hq"
                                                << "a" << 200 << "x,0,1,2\nx,0,1,2\n"
                                                << "the answer has 2 lines for 1 codes";
