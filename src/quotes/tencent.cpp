@@ -8,19 +8,23 @@
 #include <vector>
 
 #include "quotes/answer_text.h"
+#include "lib/session_calendar.h"
 
 namespace {
 
 using answer_text::split;
 using answer_text::to_number;
 
-// Where the fields sit in a line.
+// Where the fields sit in a line: the same for A-shares (sh600519), Hong
+// Kong (r_hk00700) and US (usAAPL) lines, as published readings of the line
+// and live lines of each (00700, HSI, AAPL, the Dow) show; only the time
+// differs in form and zone.
 enum Field : std::size_t {
     kName = 1,
     kPrice = 3,
     kPrevious = 4,
     kOpen = 5,
-    kTime = 30,  // yyyyMMddHHmmss
+    kTime = 30,  // see time_of
     kChange = 31,
     kPercent = 32,
     kHigh = 33,
@@ -44,15 +48,35 @@ double read_number(const std::vector<std::string_view>& fields, Field index,
 }
 
 
-// "20260114150003" as "15:00:03"; empty when it is not such a time.
-std::string time_of(std::string_view stamp) {
-    if (stamp.size() != 14 || stamp.find_first_not_of("0123456789") != std::string_view::npos) {
-        return {};
+// The time of a stamp in China time: "20260114150003" (A-shares) and
+// "2026/09/24 16:08:39" (Hong Kong) are China's already, "2026-10-02
+// 12:49:20" (US lines) is New York's. Empty when it is no such time.
+std::string time_of(std::string_view stamp, bool new_york) {
+    std::string digits;
+    for (const char c : stamp) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c != '/' && c != '-' && c != ' ' && c != ':') {
+            return {};
+        }
     }
-    return std::string(stamp.substr(8, 2)) + ":" + std::string(stamp.substr(10, 2)) + ":" +
-           std::string(stamp.substr(12, 2));
+    if (digits.size() != 14) return {};
+    const auto number = [&](std::size_t at, std::size_t size) {
+        return std::stoi(digits.substr(at, size));
+    };
+    int seconds = number(8, 2) * 3600 + number(10, 2) * 60 + number(12, 2);
+    if (new_york) {
+        if (number(4, 2) < 1 || number(4, 2) > 12 || number(6, 2) < 1 || number(6, 2) > 31) {
+            return {};
+        }
+        const session::Seconds at = session::instant_of(session::Market::us_stocks, number(0, 4),
+                                                        number(4, 2), number(6, 2), seconds);
+        const session::Seconds china = session::clock_of(session::Market::stocks, at);
+        seconds = static_cast<int>((china % 86400 + 86400) % 86400);
+    }
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
 }
-
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -79,7 +103,7 @@ std::optional<QuoteEntry> read_line(std::string_view line) {
     QuoteEntry entry;
     entry.symbol = std::string(code);
     entry.name = answer_text::name_of_gb18030(fields[kName]);
-    entry.time = time_of(fields[kTime]);
+    entry.time = time_of(fields[kTime], code.substr(0, 2) == "us");
     const double price = read_number(fields, kPrice, code);
     if (price == 0) return entry;  // no trade yet: no price, no change
     entry.current = QuoteNumber{price, false};
@@ -88,7 +112,10 @@ std::optional<QuoteEntry> read_line(std::string_view line) {
     entry.open = to_number(fields[kOpen]);
     entry.high = to_number(fields[kHigh]);
     entry.low = to_number(fields[kLow]);
-    read_number(fields, kPrevious, code);  // a line without it is broken
+    // The percent comes from it: a line without one is broken.
+    if (read_number(fields, kPrevious, code) == 0) {
+        throw std::runtime_error("the previous price of " + std::string(code) + " is 0");
+    }
     return entry;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Stock quotes from Tencent's plain-text quote line: one GBK line per code,
 // v_sh600519="1~name~600519~price~previous close~open~...";, fields
-// separated by "~".
+// separated by "~", in one layout for A-shares, Hong Kong (r_hk00700) and
+// US (usAAPL) codes.
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ public:
     // Base URL without a trailing "/".
     explicit Tencent(std::string base);
 
-    // codes: lower-case codes with their market ("sh600519") joined by ",".
+    // codes: codes in the service's spelling (sh600519, r_hk00700, usAAPL)
+    // joined by ",".
     // `done` runs later from the event loop, unless the client is destroyed
     // first.
     void quote(const std::string& codes, QuoteCallback done);
@@ -22,7 +24,8 @@ public:
     // An answer body to a request for `codes` (joined by ",") as the list
     // of the codes it carries, each under the code its line names; a code
     // the service does not know has no entry and is listed as unknown. A
-    // price of 0 (no trade yet) gives an entry without numbers. Throws
+    // price of 0 (no trade yet) gives an entry without numbers; times are
+    // China's, a US line's converted from New York's. Throws
     // std::runtime_error with the error text.
     static QuoteList parse_lines(std::string_view body, std::string_view codes);
 

@@ -32,6 +32,27 @@ std::string line(const std::string& code, const QString& name, const std::string
     return text + "\";\n";
 }
 
+// Live lines of Hong Kong and US codes (names in UTF-8 here, GBK on the
+// wire): the time in Hong Kong's form, or New York's in its own.
+const char hk_line[] =
+    "v_r_hk00700=\"100~腾讯控股~00700~421.200~431.000~422.000~19108045.0~0~0~421.200~0~0~0~0~0~0~"
+    "0~0~0~421.200~0~0~0~0~0~0~0~0~0~19108045.0~2026/10/02 16:08:10~-9.800~-2.27~425.000~"
+    "419.800\";\n";
+const char hsi_line[] =
+    "v_r_hkHSI=\"100~恒生指数~HSI~24761.130~24834.120~24649.450~1~0~0~24761.130~0~0~0~0~0~0~0~0~"
+    "0~24761.130~0~0~0~0~0~0~0~0~0~0.0~2026/09/24 16:08:39~-72.990~-0.29~24791.200~24648.290~"
+    "24761.130~1~15955182.001\";\n";
+const char us_summer_line[] =
+    "v_usAAPL=\"200~苹果~AAPL.OQ~333.27~330.32~333.26~15844548~0~0~0~0~0~0~0~0~0~0~0~0~0~0~0~0~"
+    "0~0~0~0~0~0~~2026-10-02 12:49:20~2.95~0.89~334.54~330.61~USD\";\n";
+const char us_winter_line[] =
+    "v_usAAPL=\"200~苹果~AAPL.OQ~354.88~355.36~357.81~31874978~0~0~354.78~200~0~0~0~0~0~0~0~0~"
+    "354.90~40~0~0~0~0~0~0~0~0~~2026-11-12 16:00:01~-0.48~-0.14~359.37~354.41~USD~31874978\";\n";
+
+QByteArray gbk(const char* text) {
+    return QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(text));
+}
+
 // "symbol price percent | name change open high low time" per entry.
 QStringList details(const QuoteList& list) {
     const auto number = [](const std::optional<double>& n) {
@@ -81,6 +102,28 @@ private slots:
             << "sh600519" << QByteArray::fromStdString(line("sh600519", "贵州茅台", "0.00"))
             << QStringList{"sh600519 absent absent | 贵州茅台 absent absent absent absent 15:00:03"}
             << QStringList{};
+        QTest::newRow("Hong Kong: stock and index, times in Hong Kong")
+            << "r_hk00700,r_hkHSI" << gbk(hk_line) + gbk(hsi_line)
+            << QStringList{"r_hk00700 421.2 -2.27 | 腾讯控股 -9.8 422 425 419.8 16:08:10",
+                           "r_hkHSI 24761.13 -0.29 | 恒生指数 -72.99 24649.5 24791.2 24648.3 "
+                           "16:08:39"}
+            << QStringList{};
+        QTest::newRow("US in summer: New York 12:49 is China 00:49")
+            << "usAAPL" << gbk(us_summer_line)
+            << QStringList{"usAAPL 333.27 0.89 | 苹果 2.95 333.26 334.54 330.61 00:49:20"}
+            << QStringList{};
+        QTest::newRow("US in winter: New York 16:00 is China 05:00")
+            << "usAAPL" << gbk(us_winter_line)
+            << QStringList{"usAAPL 354.88 -0.14 | 苹果 -0.48 357.81 359.37 354.41 05:00:01"}
+            << QStringList{};
+        QTest::newRow("unknown US code")
+            << "usAAPL,usZZZZZ" << gbk(us_summer_line) + "v_pv_none_match=\"1\";\n"
+            << QStringList{"usAAPL 333.27 0.89 | 苹果 2.95 333.26 334.54 330.61 00:49:20"}
+            << QStringList{"usZZZZZ"};
+        QTest::newRow("a US time that is none: left out")
+            << "usAAPL" << gbk(us_summer_line).replace("2026-10-02", "2026-13-02")
+            << QStringList{"usAAPL 333.27 0.89 | 苹果 2.95 333.26 334.54 330.61 "}
+            << QStringList{};
         QTest::newRow("empty answer") << "sh600519" << QByteArray() << QStringList{}
                                       << QStringList{};
         // A hostile name costs no more to show than a real one: cut at 64
@@ -112,6 +155,9 @@ private slots:
         QTest::newRow("no previous close")
             << QByteArray::fromStdString(line("sh600519", "x", "1466.00", ""))
             << "field 4 of the answer for sh600519 is not a number";
+        QTest::newRow("previous close 0")
+            << QByteArray::fromStdString(line("sh600519", "x", "1466.00", "0.00"))
+            << "the previous price of sh600519 is 0";
         QTest::newRow("not a quote line") << QByteArray("<html>busy</html>\n")
                                           << "not a quote line: \"<html>busy</html>\"";
         QTest::newRow("line cut before its end") << QByteArray("v_sh600519=\";\n")
@@ -121,6 +167,19 @@ private slots:
         QTest::newRow("a line of 1 MiB of separators")
             << QByteArray("v_sh600519=\"") + QByteArray(1 << 20, '~') + "\";\n"
             << "field 3 of the answer for sh600519 is not a number: \"\"";
+        // Hong Kong and US lines
+        QTest::newRow("Hong Kong line cut before its time")
+            << QByteArray(hk_line).left(QByteArray(hk_line).indexOf("~2026/10/02")) + "\";\n"
+            << "the answer for r_hk00700 has 30 fields, 35 needed";
+        QTest::newRow("US price not a number")
+            << QByteArray(us_summer_line).replace("333.27", "--")
+            << "field 3 of the answer for usAAPL is not a number: \"--\"";
+        QTest::newRow("Hong Kong previous close 0")
+            << QByteArray(hk_line).replace("431.000", "0.000")
+            << "the previous price of r_hk00700 is 0";
+        QTest::newRow("US: a line of 1 MiB of separators")
+            << QByteArray("v_usAAPL=\"") + QByteArray(1 << 20, '~') + "\";\n"
+            << "field 3 of the answer for usAAPL is not a number: \"\"";
     }
     void broken_lines() {
         QFETCH(QByteArray, body);
