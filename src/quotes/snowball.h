@@ -18,7 +18,9 @@ public:
     // api_base: the batch-quote API. Both without a trailing "/".
     Snowball(std::string web_base, std::string api_base);
 
-    // codes: upper-case codes joined by ","; timestamp: ms since 1970.
+    // codes: codes in the service's spelling (SH600519, 00700, HKHSI, AAPL,
+    // .DJI) joined by ","; timestamp: ms since 1970. Each entry is keyed by
+    // its item's symbol in lower case, the symbol sent.
     // Fetches a token first when none is held, and makes one retry with a
     // fresh token. `done` runs later from the event loop, unless the client
     // is destroyed first; its error text never holds the token. A code the

@@ -315,6 +315,37 @@ private slots:
                  (QStringList{"unknown: sh999999", "unknown: bj999998"}));
     }
 
+    // Hong Kong and US codes go in Snowball's own spelling and their items
+    // name them so: each entry comes back under the symbol sent, in lower
+    // case as A-shares do, in whatever order the items come; the code the
+    // answer leaves out is listed.
+    void hong_kong_and_us_symbols() {
+        FakeSnowball fake;
+        std::string target;
+        fake.api.set_handler([&](const Request& request) {
+            target = request.target;
+            return Reply{200, {}, R"({"data":{"items":[
+                {"market":{"region":"US"},"quote":{"symbol":".DJI","name":"道琼斯",
+                 "current":44296.51,"percent":0.97,"chg":426.16,"timestamp":1795209000000}},
+                {"market":{"region":"HK"},"quote":{"symbol":"00700","name":"腾讯控股",
+                 "current":421.2,"percent":-2.27,"chg":-9.8,"timestamp":1790928490000}},
+                {"market":{"region":"HK"},"quote":{"symbol":"HKHSI","name":"恒生指数",
+                 "current":24761.13,"percent":-0.29}},
+                {"market":{"region":"US"},"quote":{"symbol":"AAPL","name":"苹果",
+                 "current":333.27,"percent":0.89}}]},"error_code":0})"};
+        });
+        const QuoteList list = fake.quote("00700,AAPL,.DJI,HKHSI,QQQQQ", 1);
+        QVERIFY2(target.find("symbol=00700,AAPL,.DJI,HKHSI,QQQQQ&") != std::string::npos,
+                 target.c_str());
+        QCOMPARE(entry_texts(list), (QStringList{".dji 44296.51 0.97", "00700 421.2 -2.27",
+                                                 "hkhsi 24761.13 -0.29", "aapl 333.27 0.89"}));
+        // the times in China: 05:10 after a New York close, 16:08 in Hong Kong
+        QCOMPARE(detail_texts(list), (QStringList{"道琼斯|-|-|-|426.16|05:10:00",
+                                                  "腾讯控股|-|-|-|-9.8|16:08:10",
+                                                  "恒生指数|-|-|-|-|-", "苹果|-|-|-|-|-",
+                                                  "unknown: qqqqq"}));
+    }
+
     void parse_answer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
