@@ -23,6 +23,8 @@ seconds=${2:-60}
 targets=(
     "fuzz_ini tests/data tests/fuzz/corpus/ini"
     "fuzz_sina tests/fuzz/corpus/sina"
+    "fuzz_sina_hk tests/fuzz/corpus/sina_hk"
+    "fuzz_sina_us tests/fuzz/corpus/sina_us"
     "fuzz_snowball tests/fuzz/corpus/snowball"
     "fuzz_tencent tests/fuzz/corpus/tencent"
 )
