@@ -26,7 +26,7 @@ struct QuoteEntry {
     std::optional<double> open;
     std::optional<double> high;
     std::optional<double> low;
-    std::string time;  // of the last trade, "HH:MM:SS"
+    std::string time;  // of the last trade, "HH:MM:SS" in China time
 };
 
 struct QuoteList {
