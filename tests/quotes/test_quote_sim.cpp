@@ -8,6 +8,7 @@
 
 #include "quotes/sina_js.h"
 #include "quotes/snowball.h"
+#include "quotes/tencent.h"
 #include "helpers.h"
 #include "lib/http.h"
 
@@ -20,6 +21,17 @@ class TestQuoteSim : public QObject {
     void control(const std::string& query) {
         WaitingClient client;
         QCOMPARE(client.get(base_ + "/_control?" + query, {}).status, 200L);
+    }
+
+    QuoteList fetch(const QString& service, const std::string& codes) {
+        Snowball snowball(base_, base_);
+        SinaJs sina(base_, base_);
+        Tencent tencent(base_);
+        return wait_quotes([&](QuoteCallback done) {
+            if (service == "snowball") return snowball.quote(codes, 1, done);
+            if (service == "sina") return sina.gu_quote_hq(codes, 1, done);
+            tencent.quote(codes, done);
+        });
     }
 
 private slots:
@@ -46,7 +58,7 @@ private slots:
     void init() {
         control(
             "status=0&error_code=0&no_cookie=0&short_lines=0&slow=0&index_futures=0&zero_price=0&"
-            "token_uses=0");
+            "token_uses=0&market_hours=0");
     }
 
     void snowball_quotes() {
@@ -104,6 +116,108 @@ private slots:
         QStringList missing;
         for (const std::string& code : list.unknown) missing << q(code);
         QCOMPARE(missing, unknown);
+    }
+
+    // Hong Kong and US codes in each service's own spelling, answered in its
+    // layouts with their names; another service's spelling is unknown.
+    void hong_kong_and_us_codes_data() {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QStringList>("entries");  // "symbol name" each
+        QTest::addColumn<QStringList>("unknown");
+        QTest::newRow("Snowball")
+            << "snowball" << "00700,HKHSI,AAPL,QQQ,.DJI,rt_hk00700"
+            << QStringList{"00700 腾讯控股", "hkhsi 恒生指数", "aapl 苹果", "qqq 纳斯达克100ETF",
+                           ".dji 道琼斯"}
+            << QStringList{"rt_hk00700"};
+        QTest::newRow("Sina")
+            << "sina" << "rt_hk00700,rt_hkHSI,gb_aapl,gb_qqq,gb_$dji,usAAPL,rt_hk99999"
+            << QStringList{"rt_hk00700 腾讯控股", "rt_hkHSI 恒生指数", "gb_aapl 苹果",
+                           "gb_qqq 纳斯达克100ETF", "gb_$dji 道琼斯"}
+            << QStringList{"usAAPL", "rt_hk99999"};
+        QTest::newRow("Tencent")
+            << "tencent" << "r_hk00700,r_hkHSI,usAAPL,usQQQ,usDJI,gb_aapl"
+            << QStringList{"r_hk00700 腾讯控股", "r_hkHSI 恒生指数", "usAAPL 苹果",
+                           "usQQQ 纳斯达克100ETF", "usDJI 道琼斯"}
+            << QStringList{"gb_aapl"};
+    }
+    void hong_kong_and_us_codes() {
+        QFETCH(QString, service);
+        QFETCH(QString, codes);
+        const QuoteList list = fetch(service, codes.toStdString());
+        QStringList entries;
+        for (const QuoteEntry& e : list.data) {
+            entries << q(e.symbol + " " + e.name);
+            QVERIFY(e.current && e.percent && e.open && e.high && e.low && e.change);
+            QVERIFY(*e.low <= *e.high);
+            QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(q(e.time)).hasMatch(),
+                     e.time.c_str());
+        }
+        QTEST(entries, "entries");
+        QStringList missing;
+        for (const std::string& code : list.unknown) missing << q(code);
+        QTEST(missing, "unknown");
+        // Prices start near the known ones: the Hang Seng Index near 24,000.
+        QVERIFY(std::abs(list.data[1].current->value - 24000) < 2400);
+    }
+
+    // On a clock of its own each market opens and closes in its own hours:
+    // a closed market's prices stand still, an open one's move, and every
+    // answer's time is that clock's, in China time here.
+    void market_hours_data() {
+        QTest::addColumn<QString>("clock");  // China time
+        QTest::addColumn<QStringList>("moving");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("US open in winter")
+            << "2026-12-15 22:45" << QStringList{"AAPL"} << "22:45";
+        QTest::newRow("US open in summer")
+            << "2026-06-15 21:45" << QStringList{"AAPL"} << "21:45";
+        QTest::newRow("US not yet open in winter")
+            << "2026-12-15 21:45" << QStringList{} << "21:45";
+        QTest::newRow("China and Hong Kong mornings")
+            << "2026-12-15 10:00" << QStringList{"SH600519", "00700"} << "10:00";
+        QTest::newRow("Hong Kong after China's close")
+            << "2026-12-15 15:30" << QStringList{"00700"} << "15:30";
+        QTest::newRow("Saturday") << "2026-12-19 10:00" << QStringList{} << "10:00";
+    }
+    void market_hours() {
+        QFETCH(QString, clock);
+        QFETCH(QStringList, moving);
+        QFETCH(QString, time);
+        control("market_hours=" + QUrl::toPercentEncoding(clock).toStdString());
+        const struct {
+            const char* service;
+            const char* codes;
+        } asks[] = {{"snowball", "SH600519,00700,AAPL"},
+                    {"sina", "sh600519,rt_hk00700,gb_aapl"},
+                    {"tencent", "sh600519,r_hk00700,usAAPL"}};
+        const QStringList names = {"SH600519", "00700", "AAPL"};
+        const auto minutes = [](const QString& hhmm) {
+            return hhmm.left(2).toInt() * 60 + hhmm.mid(3, 2).toInt();
+        };
+        for (const auto& ask : asks) {
+            // Five answers: a price that moves moves in one of them.
+            std::vector<double> first;
+            std::vector<bool> changed(3);
+            for (int round = 0; round < 5; ++round) {
+                const QuoteList list = fetch(ask.service, ask.codes);
+                QCOMPARE(list.data.size(), std::size_t(3));
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const QuoteEntry& e = list.data[i];
+                    if (round == 0) first.push_back(e.current->value);
+                    changed[i] = changed[i] || e.current->value != first[i];
+                    // the clock runs on: a minute may pass
+                    const int late = minutes(q(e.time)) - minutes(time);
+                    QVERIFY2(late == 0 || late == 1,
+                             qPrintable(q(std::string(ask.service) + " " + e.symbol + " " + e.time)));
+                }
+            }
+            QStringList moved_here;
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (changed[i]) moved_here << names[int(i)];
+            }
+            QCOMPARE(moved_here, moving);
+        }
     }
 
     void sina_quotes_on_both_lines() {

@@ -10,8 +10,12 @@ Serves, on one port of 127.0.0.1:
   GET /repos/OWNER/REPO/tags            GitHub release tags
   GET /_control?name=value&...          change the switches below while running
 
-Prices move on every request. Every request is logged to standard output with
-its headers in the order and spelling received. Python 3 standard library only.
+Each service answers A-shares, Hong Kong and US codes in its own spelling
+(Snowball 00700 and AAPL, Sina rt_hk00700 and gb_aapl, Tencent r_hk00700 and
+usAAPL; see codes.py). Prices move on every request, or with --market-hours
+only while the code's market is open on the simulator's clock. Every request
+is logged to standard output with its headers in the order and spelling
+received. Python 3 standard library only.
 """
 
 import argparse
@@ -25,18 +29,10 @@ import threading
 import time
 import urllib.parse
 
+import clock
+import codes
+import sina
 import tencent
-
-# Name and a starting price of some well-known codes; others get made up.
-KNOWN = {
-    "sz002594": ("比亚迪", 290.0), "sh600000": ("浦发银行", 10.5),
-    "sh601318": ("中国平安", 52.0), "sz000001": ("平安银行", 11.8),
-    "sh600519": ("贵州茅台", 1500.0), "sz300750": ("宁德时代", 250.0),
-    "AU0": ("黄金连续", 560.0), "AG0": ("白银连续", 7600.0), "RB0": ("螺纹钢连续", 3300.0),
-    "CU0": ("沪铜连续", 78000.0), "SC0": ("原油连续", 540.0), "M0": ("豆粕连续", 2900.0),
-    "IF0": ("沪深300指数期货连续", 4500.0), "IC0": ("中证500指数期货连续", 6200.0),
-    "T0": ("十年期国债期货连续", 108.5),
-}
 
 # China Financial Futures Exchange contracts: stock index and bond futures.
 CFFEX = re.compile(r"(IF|IH|IC|IM|TS|TF|TL|T)\d+", re.IGNORECASE)
@@ -45,22 +41,6 @@ CFFEX = re.compile(r"(IF|IH|IC|IM|TS|TF|TL|T)\d+", re.IGNORECASE)
 EXPIRED = {"error_description": "遇到错误，请刷新页面或者重新登录帐号后再试",
            "error_uri": "/v5/stock/batch/quote.json", "error_data": None, "error_code": "400016"}
 
-
-def unknown(code):
-    """Whether the services know no such code: stocks whose digits start with
-    999 (SH999999), futures starting with ZZ (nf_ZZ0), in any letter case."""
-    if code.lower().startswith("nf_"):
-        return code[3:].upper().startswith("ZZ")
-    return code[2:5] == "999"
-
-
-def known(code):
-    """(name, starting price) of a Sina or Snowball code in any letter case."""
-    bare = code[3:] if code.startswith("nf_") else code
-    for key, value in KNOWN.items():
-        if key.lower() == bare.lower():
-            return value
-    return "模拟" + bare, round(random.Random(bare.lower()).uniform(5, 500), 2)
 
 # Switch name -> (parser of the control value, help text). The same names
 # serve as command-line flags (with "-" for "_") and as /_control parameters.
@@ -79,24 +59,33 @@ SWITCHES = {
                         "the text error_code \"400016\" (0: tokens never expire)"),
     "name_prefix": (str, "put this text before every name, such as markup a ticker must "
                          "show as text (0: none)"),
+    "market_hours": (str, "start the simulator's clock at this China time, \"YYYY-MM-DD "
+                          "HH:MM\", and run it on: each stock moves only while its market "
+                          "is open on it, and the answers carry its time (0: the machine's "
+                          "clock, every market open)"),
 }
 
 
 class Market:
-    """Previous and current price per code, moving on every request."""
+    """Previous and current price per code, the same for each of its
+    spellings, moving on every request it is open for."""
 
     def __init__(self):
         self.lock = threading.Lock()
         self.prices = {}
 
-    def tick(self, code):
+    def tick(self, code, moving):
+        decimals = 3 if codes.market_of(code) == "hk" else 2
         with self.lock:
-            if code not in self.prices:
-                previous = known(code)[1]
-                self.prices[code] = [previous, previous]
-            previous, current = self.prices[code]
-            current = round(max(0.01, current * (1 + random.uniform(-0.004, 0.004))), 2)
-            self.prices[code][1] = current
+            key = codes.key(code)
+            if key not in self.prices:
+                previous = codes.known(code)[1]
+                self.prices[key] = [previous, previous]
+            previous, current = self.prices[key]
+            if moving:
+                current = round(max(0.01, current * (1 + random.uniform(-0.004, 0.004))),
+                                decimals)
+                self.prices[key][1] = current
             return previous, current
 
 
@@ -106,47 +95,12 @@ class State:
         self.tags = args.tags
         self.tokens = {}  # token -> batch requests answered with it
         self.market = Market()
+        self.clock = clock.Clock(args.market_hours)
         self.lock = threading.Lock()
 
     def get(self, name):
         with self.lock:
             return self.switches[name]
-
-
-def stock_line(code, name, previous, current):
-    opened = round(previous * 1.001, 2)
-    fields = [opened, previous, current, max(opened, current), min(opened, current),
-              max(0.0, round(current - 0.01, 2)), current, 1234567, round(current * 1234567, 3)]
-    book = [v for i in range(5)
-            for v in (100 * (i + 1), max(0.0, round(current - 0.01 * (i + 1), 2)))]
-    book += [v for i in range(5) for v in (100 * (i + 1), round(current + 0.01 * (i + 1), 2))]
-    rest = ",".join(f"{v:.3f}" if isinstance(v, float) else str(v) for v in fields + book)
-    return f'var hq_str_{code}="{name},{rest},{time.strftime("%Y-%m-%d,%H:%M:%S")},00";'
-
-
-def index_futures_line(name, previous, current):
-    # The open comes first; field 3 is the latest price, 8 the settlement (0
-    # during the session), 10 the limit-down price, 14 the previous settlement.
-    opened = round(previous * 1.001, 1)
-    head = [opened, max(opened, current), min(opened, current), current, 50000,
-            round(current * 50000 * 300, 3), 130000.0, 0.0, 0.0, round(previous * 1.1, 1),
-            round(previous * 0.9, 1), 0.0, 0.0, round(previous * 1.0004, 1), previous, 131000.0,
-            round((opened + current) / 2, 1)]
-    book = [1, 0.0, 0, 0.0, 0, 0.0, 0, 0.0, 0, current, 1, 0.0, 0, 0.0, 0, 0.0, 0, 0.0, 0]
-    tail = [time.strftime("%Y-%m-%d"), time.strftime("%H:%M:%S"), 100, 1] + [""] * 8
-    fields = head + book + tail + [round(current - 0.2, 1)]
-    return ",".join(f"{v:.3f}" if isinstance(v, float) else str(v) for v in fields) + f",{name}"
-
-
-def futures_line(code, name, previous, current):
-    # Field 8 is the latest price, field 10 the previous settlement.
-    opened = round(previous * 1.001, 2)
-    fields = [time.strftime("%H%M%S"), opened, max(opened, current), min(opened, current),
-              "0.00", max(0.0, round(current - 0.5, 2)), round(current + 0.5, 2), current,
-              round((previous + current) / 2, 2), previous, 12, 34, 123456, 7890,
-              "沪", name.replace("连续", ""), time.strftime("%Y-%m-%d"), 1]
-    rest = ",".join(f"{v:.2f}" if isinstance(v, float) else str(v) for v in fields)
-    return f'var hq_str_{code}="{name},{rest}";'
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -194,16 +148,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def control(self, query):
         params = urllib.parse.parse_qs(query or "")
         with self.state.lock:
+            if "market_hours" in params:
+                try:
+                    self.state.clock.set(params["market_hours"][-1])
+                except ValueError as error:
+                    return self.answer(400, f"market_hours: {error}\n")
             for name, values in params.items():
                 if name in SWITCHES:
                     self.state.switches[name] = SWITCHES[name][0](values[-1])
-            text = json.dumps(self.state.switches)
+            text = json.dumps(self.state.switches, ensure_ascii=False)
         print(f"switches: {text}", flush=True)
         self.answer(200, text + "\n", "application/json")
 
+    def now(self):
+        return self.state.clock.now()
+
     def price(self, code):
-        """(previous, current) of a code; current is 0 before the first trade."""
-        previous, current = self.state.market.tick(code)
+        """(previous, current) of a code; current is 0 before the first trade.
+        Futures move on every request; stocks while their market is open."""
+        moving = code.startswith("nf_") or self.state.clock.is_open(codes.market_of(code),
+                                                                      self.now())
+        previous, current = self.state.market.tick(code, moving)
         return previous, 0.0 if self.state.get("zero_price") else current
 
     def token_page(self):
@@ -234,43 +199,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     "error_description": "遇到错误，请刷新页面或者重新登录帐号后再试"}
             return self.answer(200, json.dumps(body, ensure_ascii=False), "application/json")
         items = []
+        now = self.now()
         for symbol in params.get("symbol", [""])[0].split(","):
-            if unknown(symbol):
+            if codes.unknown(symbol) or not codes.spelled_for("snowball", symbol):
                 continue  # the service leaves out a code it does not know
-            previous, current = self.price(symbol.lower())
+            previous, current = self.price(symbol)
             percent = round((current - previous) / previous * 100, 2)
             opened = round(previous * 1.001, 2)
-            items.append({"market": {"status": "交易中"}, "quote": {
+            trading = self.state.clock.is_open(codes.market_of(symbol), now)
+            items.append({"market": {"status": "交易中" if trading else "已收盘"}, "quote": {
                 "symbol": symbol, "name": self.name_of(symbol),
-                "current": current, "percent": percent, "chg": round(current - previous, 2),
+                "current": current, "percent": percent, "chg": round(current - previous, 3),
                 "open": opened, "high": max(opened, current), "low": min(opened, current),
-                "last_close": previous, "timestamp": int(time.time() * 1000)}})
+                "last_close": previous, "timestamp": int(now.timestamp() * 1000)}})
         body = {"data": {"items": items, "items_size": len(items)},
                 "error_code": 0, "error_description": ""}
         self.answer(200, json.dumps(body, ensure_ascii=False), "application/json")
 
-    def sina(self, _number, codes):
+    def sina(self, _number, codes_text):
         lines = []
-        for code in urllib.parse.unquote(codes).split(","):
+        for code in urllib.parse.unquote(codes_text).split(","):
             futures = code.startswith("nf_")
-            if unknown(code):
+            if codes.unknown(code) or not codes.spelled_for("sina", code):
                 lines.append(f'var hq_str_{code}="";')
                 continue
             name = self.name_of(code)
             previous, current = self.price(code)
+            market = codes.market_of(code)
             if self.state.get("short_lines"):
                 lines.append(f'var hq_str_{code}="{name},{current}";')
             elif futures and (self.state.get("index_futures") or CFFEX.fullmatch(code[3:])):
-                lines.append(f'var hq_str_{code}="{index_futures_line(name, previous, current)}";')
+                body = sina.index_futures_body(name, previous, current, self.now())
+                lines.append(f'var hq_str_{code}="{body}";')
             else:
-                make = futures_line if futures else stock_line
-                lines.append(make(code, name, previous, current))
+                make = (sina.futures_line if futures else sina.hong_kong_line if market == "hk"
+                        else sina.us_line if market == "us" else sina.stock_line)
+                lines.append(make(code, name, previous, current, self.now()))
         body = "".join(line + "\n" for line in lines).encode("gbk", errors="replace")
         self.answer(200, body, "application/javascript; charset=GBK")
 
     def name_of(self, code):
         prefix = self.state.get("name_prefix")
-        return ("" if prefix == "0" else prefix) + known(code)[0]
+        return ("" if prefix == "0" else prefix) + codes.known(code)[0]
 
     def tags(self, owner, repo, _query):
         del owner, repo  # any repository has the same tags here
@@ -278,8 +248,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(200, json.dumps(body), "application/json")
 
 
-def tencent_quote(handler, codes):
-    tencent.quote(handler, codes, handler.name_of)
+def tencent_quote(handler, codes_text):
+    tencent.quote(handler, codes_text, handler.name_of)
 
 
 ROUTES = [
@@ -315,7 +285,10 @@ def main():
                             help=text)
     args = parser.parse_args()
 
-    Handler.state = State(args)
+    try:
+        Handler.state = State(args)
+    except ValueError as error:
+        parser.error(f"--market-hours: {error}")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     port = server.server_address[1]

@@ -1,43 +1,56 @@
 """Tencent's plain-text quote line for the quote simulator.
 
-GET /q=sh600519,sz000001 answers one GBK line per code,
+GET /q=sh600519,r_hk00700,usAAPL answers one GBK line per code,
 v_sh600519="1~name~600519~price~previous close~open~...";, fields separated
-by "~" (3 price, 4 previous close, 5 open, 30 time yyyyMMddHHmmss, 31 change,
-32 change percent, 33 high, 34 low). A code that is not a stock code with
-its market (sh, sz, bj and six digits) answers v_pv_none_match="1";.
+by "~" (3 price, 4 previous close, 5 open, 30 time, 31 change, 32 change
+percent, 33 high, 34 low), the same for A-shares, Hong Kong (r_hk00700,
+r_hkHSI) and US codes (usAAPL, usDJI). The time is China's yyyyMMddHHmmss
+for A-shares, Hong Kong's yyyy/MM/dd HH:mm:ss, New York's yyyy-MM-dd
+HH:mm:ss. A code it does not know answers v_pv_none_match="1";.
 """
 
-import re
-import time
 import urllib.parse
 
-STOCK_CODE = re.compile(r"(sh|sz|bj)(\d{6})")
+import clock
+import codes
+
+# Per market: the first field, the decimals of prices, the time's form.
+LAYOUTS = {
+    "cn": ("1", 2, "%Y%m%d%H%M%S"),
+    "hk": ("100", 3, "%Y/%m/%d %H:%M:%S"),
+    "us": ("200", 2, "%Y-%m-%d %H:%M:%S"),
+}
 
 
-def line(code, name, previous, current):
-    opened = round(previous * 1.001, 2)
+def line(code, name, previous, current, at):
+    market, symbol = codes.parse(code)
+    first, decimals, stamp = LAYOUTS[market]
+    opened = round(previous * 1.001, decimals)
     fields = [""] * 50
-    fields[0] = "1"
+    fields[0] = first
     fields[1] = name
-    fields[2] = code[2:]
-    fields[3], fields[4], fields[5] = f"{current:.2f}", f"{previous:.2f}", f"{opened:.2f}"
+    fields[2] = symbol[2:] if market == "cn" else symbol
+    fields[3], fields[4], fields[5] = (f"{v:.{decimals}f}" for v in (current, previous, opened))
     fields[6] = "123456"
-    fields[30] = time.strftime("%Y%m%d%H%M%S")
-    fields[31] = f"{current - previous:.2f}"
+    fields[30] = f"{clock.local(market, at):{stamp}}"
+    fields[31] = f"{current - previous:.{decimals}f}"
     fields[32] = f"{(current - previous) / previous * 100:.2f}" if previous else "0.00"
-    fields[33] = f"{max(opened, current):.2f}"
-    fields[34] = f"{min(opened, current):.2f}"
+    fields[33] = f"{max(opened, current):.{decimals}f}"
+    fields[34] = f"{min(opened, current):.{decimals}f}"
+    if market == "us":
+        fields[35] = "USD"
     return f'v_{code}="{"~".join(fields)}";'
 
 
-def quote(handler, codes, name_of):
-    """Answers through the simulator's `handler`, which prices the codes."""
+def quote(handler, codes_text, name_of):
+    """Answers through the simulator's `handler`, which prices the codes and
+    tells the time."""
     lines = []
-    for code in urllib.parse.unquote(codes).split(","):
-        if not STOCK_CODE.fullmatch(code):
+    for code in urllib.parse.unquote(codes_text).split(","):
+        if not codes.spelled_for("tencent", code) or codes.unknown(code):
             lines.append('v_pv_none_match="1";')
             continue
         previous, current = handler.price(code)
-        lines.append(line(code, name_of(code), previous, current))
+        lines.append(line(code, name_of(code), previous, current, handler.now()))
     body = "".join(text + "\n" for text in lines).encode("gbk", errors="replace")
     handler.answer(200, body, "text/html; charset=GBK")
