@@ -59,8 +59,8 @@ const char dow_line[] =
     "2026\";\n";
 
 // UTF-8 text as the service's GBK bytes.
-QByteArray gbk(const char* text) {
-    return QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(text));
+QByteArray gbk(const QString& text) {
+    return QTextCodec::codecForName("GBK")->fromUnicode(text);
 }
 
 // Two lines' servers, each answering whatever body the test sets.
@@ -306,6 +306,20 @@ private slots:
             << "gb_aapl,gb_$dji" << gbk(us_line) + gbk(dow_line)
             << QStringList{"苹果|274.695|280.18|274.45|2.4|04:17:52",
                            "道琼斯|43900|44323|43880|426.16|05:10:02"};
+        // A hostile name costs no more to show than a real one, in any layout:
+        // cut at 64 bytes, 32 GBK characters.
+        const QString long_name(120000, QChar(0x8305));
+        const QString cut_name(32, QChar(0x8305));
+        QTest::newRow("Hong Kong: a name of 120,000 characters is cut")
+            << "gu_quote_hq"
+            << "rt_hk00700" << gbk("E," + long_name + ",1,344,3,4,341\n")
+            << QStringList{cut_name + "|1|3|4|-3|-"};
+        QTest::newRow("US: a name of 120,000 characters is cut")
+            << "gu_quote_hq"
+            << "gb_aapl"
+            << gbk(long_name + ",276.08,0.88,x,2.4,1,2,3" + QString(",0").repeated(18) +
+                   ",273.68\n")
+            << QStringList{cut_name + "|1|2|3|2.4|-"};
         QTest::newRow("unknown Hong Kong and US codes between known")
             << "gu_quote_hq"
             << "rt_hk99999,gb_aapl,gb_zzzzz"
