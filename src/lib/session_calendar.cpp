@@ -220,9 +220,10 @@ std::optional<std::pair<std::int64_t, int>> parse_closure(const std::string& tex
         dash1 != '-' || dash2 != '-' || y != year || m < 1 || m > 12 || d < 1 || d > 31) {
         return std::nullopt;
     }
-    if (text.size() == 16 && (text[10] != ' ' || !std::isdigit(static_cast<unsigned char>(text[11])) ||
-                              !(in >> hour >> colon >> minute) || colon != ':' || hour > 23 ||
-                              minute > 59 || !in.eof())) {
+    if (text.size() == 16 &&
+        (text[10] != ' ' || !std::isdigit(static_cast<unsigned char>(text[11])) ||
+         !(in >> hour >> colon >> minute) || colon != ':' || hour > 23 || minute > 59 ||
+         !in.eof())) {
         return std::nullopt;
     }
     const std::int64_t day = days_from_civil(y, m, d);
@@ -286,8 +287,8 @@ bool Calendar::add_holidays(const std::string& key, const std::string& dates, st
     const std::string name = trimmed(key);
     Market market = Market::stocks;
     std::string year = name;
-    for (const auto& [prefix, other] : {std::pair{"hk_", Market::hk_stocks},
-                                        std::pair{"us_", Market::us_stocks}}) {
+    for (const auto& [prefix, other] :
+         {std::pair{"hk_", Market::hk_stocks}, std::pair{"us_", Market::us_stocks}}) {
         if (name.rfind(prefix, 0) == 0) {
             market = other;
             year = name.substr(3);

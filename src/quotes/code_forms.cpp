@@ -11,6 +11,19 @@ namespace {
 constexpr std::array<std::string_view, 3> kHongKongIndices = {"HSI", "HSCEI", "HSTECH"};
 constexpr std::array<std::string_view, 4> kUsIndices = {".DJI", ".IXIC", ".INX", ".NDX"};
 
+// How Snowball, Sina and Tencent spell a code of each market: what comes
+// before a symbol, before an index's name, and whether it is in lower case.
+struct Spelling {
+    std::string_view prefix;
+    std::string_view index_prefix;
+    bool lower;
+};
+constexpr Spelling kSpellings[3][3] = {
+    {{"", "", false}, {"", "", true}, {"", "", true}},                        // cn
+    {{"", "HK", false}, {"rt_hk", "rt_hk", false}, {"r_hk", "r_hk", false}},  // hk
+    {{"", ".", false}, {"gb_", "gb_$", true}, {"us", "us", false}},           // us
+};
+
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -39,9 +52,8 @@ bool digits(std::string_view text, std::size_t least, std::size_t most) {
 
 bool letters(std::string_view text, std::size_t least, std::size_t most) {
     return text.size() >= least && text.size() <= most &&
-           std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-           });
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 // A US ticker: up to five letters, and a share class after a dot (BRK.B).
@@ -60,8 +72,7 @@ std::optional<std::string_view> after(std::string_view text, std::string_view pr
 }
 
 std::optional<std::string_view> before(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size() ||
-        lower(text.substr(text.size() - suffix.size())) != suffix) {
+    if (text.size() < suffix.size() || lower(text.substr(text.size() - suffix.size())) != suffix) {
         return std::nullopt;
     }
     return text.substr(0, text.size() - suffix.size());
@@ -128,33 +139,15 @@ std::optional<Code> parse(std::string_view text) {
 }
 
 std::string request_form(const Code& code, QuoteSource source) {
-    const bool index = code.market == Market::hk ? !digits(code.symbol, 5, 5)
-                                                 : code.symbol.front() == '.';
-    switch (code.market) {
-    case Market::cn:
-        return source == QuoteSource::snowball ? code.symbol : lower(code.symbol);
-    case Market::hk:
-        switch (source) {
-        case QuoteSource::snowball:
-            return index ? "HK" + code.symbol : code.symbol;
-        case QuoteSource::sina:
-            return "rt_hk" + code.symbol;
-        case QuoteSource::tencent:
-            return "r_hk" + code.symbol;
-        }
-        break;
-    case Market::us:
-        switch (source) {
-        case QuoteSource::snowball:
-            return code.symbol;
-        case QuoteSource::sina:
-            return "gb_" + (index ? "$" + lower(code.symbol.substr(1)) : lower(code.symbol));
-        case QuoteSource::tencent:
-            return "us" + (index ? code.symbol.substr(1) : code.symbol);
-        }
-        break;
-    }
-    return code.symbol;
+    const auto& spelling =
+        kSpellings[static_cast<std::size_t>(code.market)][static_cast<std::size_t>(source)];
+    const bool index =
+        code.market == Market::hk ? !digits(code.symbol, 5, 5) : code.symbol.front() == '.';
+    // A US index goes by its name without Snowball's dot.
+    const std::string name =
+        code.market == Market::us && index ? code.symbol.substr(1) : code.symbol;
+    return std::string(index ? spelling.index_prefix : spelling.prefix) +
+           (spelling.lower ? lower(name) : name);
 }
 
 std::string request_form(std::string_view typed, QuoteSource source) {

@@ -164,10 +164,14 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<int>("hours");
-        QTest::newRow("A-share ETF") << "SH510300" << "" << 3 << int(session::Market::stocks);
-        QTest::newRow("unparsed") << "600519" << "" << 3 << int(session::Market::stocks);
-        QTest::newRow("Hong Kong") << "HK00700" << "港元" << 3 << int(session::Market::hk_stocks);
-        QTest::newRow("US") << "usAAPL" << "美元" << 2 << int(session::Market::us_stocks);
+        QTest::newRow("A-share ETF") << "SH510300"
+                                     << "" << 3 << int(session::Market::stocks);
+        QTest::newRow("unparsed") << "600519"
+                                  << "" << 3 << int(session::Market::stocks);
+        QTest::newRow("Hong Kong") << "HK00700"
+                                   << "港元" << 3 << int(session::Market::hk_stocks);
+        QTest::newRow("US") << "usAAPL"
+                            << "美元" << 2 << int(session::Market::us_stocks);
     }
     void market_details() {
         QFETCH(QString, typed);

@@ -76,9 +76,8 @@ inline int fuzz_sina_market(const char* target, std::string_view prefix, const u
         codes += ',';
         start = comma + 1;
     }
-    const auto list = run_parser(target, [&, body = body] {
-        return SinaJs::parse_lines(body, codes, SinaJs::Kind::stock);
-    });
+    const auto list = run_parser(
+        target, [&, body = body] { return SinaJs::parse_lines(body, codes, SinaJs::Kind::stock); });
     if (list) check_sina_answer(target, codes, body, *list);
     return 0;
 }
