@@ -56,7 +56,7 @@ long long bytes_of(const tw_test::Request& request) {
 }
 
 void wait_idle(TidewickApp& t) {
-    while (t.stock_fetch.out || t.futures_fetch.out) {
+    while (t.stocks->fetching.out || t.futures->fetching.out) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 }
@@ -97,8 +97,8 @@ std::vector<Hour> run_day(const QDate& day, int interval, tw_test::TestServer& s
     t.set_base(SymbolSettings{kStocks, interval, 1});
     t.set_futures(SymbolSettings{kFutures, interval, 1});
     // The quote timers run or stop as the gates say; the loop ticks them.
-    t.time->setInterval(INT_MAX);
-    t.time_futures->setInterval(INT_MAX);
+    t.stocks->quotes->setInterval(INT_MAX);
+    t.futures->quotes->setInterval(INT_MAX);
     wait_idle(t);
     server.wait_replies();
     count();
@@ -109,9 +109,9 @@ std::vector<Hour> run_day(const QDate& day, int interval, tw_test::TestServer& s
             t.start();
             t.start_futures();
         }
-        if (t.time->isActive() && !t.stock_fetch.out) t.get_value(t.symbol);
-        if (t.time_futures->isActive() && !t.futures_fetch.out) {
-            t.get_value_futures(t.symbol_futures);
+        if (t.stocks->quotes->isActive() && !t.stocks->fetching.out) t.get_value(t.stocks->codes);
+        if (t.futures->quotes->isActive() && !t.futures->fetching.out) {
+            t.get_value_futures(t.futures->codes);
         }
         wait_idle(t);
         server.wait_replies();

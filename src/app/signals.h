@@ -20,10 +20,10 @@ struct SymbolSettings {
 };
 
 struct MonitorRule {
-    std::optional<double> up;    // absent when the field is empty
+    std::optional<double> up;  // absent when the field is empty
     std::optional<double> down;
-    bool price = true;           // false: compare the percent change
-    bool trigger = false;        // set by the ticker once the rule fired
+    bool price = true;     // false: compare the percent change
+    bool trigger = false;  // set by the ticker once the rule fired
     // With repeated alerts: when each threshold last fired; invalid while
     // it is armed. The braces let brace lists end before them unwarned.
     QDateTime up_fired{};

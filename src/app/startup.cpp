@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
-#include <QSocketNotifier>
 
 #include "app/tw.h"
 #include "app/tw_win11.h"
@@ -67,9 +67,8 @@ void close_on_termination(QWidget& ticker) {
 
 template <class Ticker>
 void run_ticker(QApplication& app) {
-    const auto ticker = TidewickApp::create<Ticker>([](Ticker& t) {
-        t.desktop = std::make_unique<ProgramDesktop>();
-    });
+    const auto ticker = TidewickApp::create<Ticker>(
+        [](Ticker& t) { t.desktop = std::make_unique<ProgramDesktop>(); });
     auto* mark = new TickerMark(*ticker);
     ticker->show();
     mark->mark();

@@ -5,13 +5,14 @@
 #include <cstdlib>
 
 #include "app/tw.h"
+#include "lib/config.h"
+#include "lib/process.h"
+#include "lib/stdout_log.h"
+#include "lib/user_data_defaults.h"
 #include "settings/base/base.h"
 #include "settings/futures/futures.h"
 #include "settings/missing_keys.h"
 #include "settings/setting.h"
-#include "lib/config.h"
-#include "lib/stdout_log.h"
-#include "lib/user_data_defaults.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ std::optional<SymbolSettings> stored_settings(const Ini& ini, const QString& sec
 void TidewickApp::start_run(const QString& name) {
     // Ctrl+C in the console while the rule runs ends the program quietly.
     const process::ExitOnInterrupt interrupt;
-    const process::RuleOutcome outcome = process::end_other_copies(name.toStdString());
+    const process::RuleOutcome outcome =
+        process::end_other_copies(name.isEmpty() ? process::executable_name() : name.toStdString());
     if (outcome.error) {
         print_line("Error ending existing process:" + QString::fromStdString(*outcome.error));
     }
@@ -67,7 +69,8 @@ void TidewickApp::init_auto_run() {
     if (!(run_status_polling || run_status_futures || run_status_monitor)) return;
 
     // Built now and kept: the tray's entry shows this same dialog later.
-    create_setting();
+    tray_menu->create_setting();
+    tray_menu->keeps_dialog = true;
     const bool stocks = run_status_polling && auto_run_polling();
     if (run_status_futures) auto_run_futures();
     // The monitor watches the stock list: without restored stocks it has
@@ -76,13 +79,13 @@ void TidewickApp::init_auto_run() {
 }
 
 bool TidewickApp::auto_run_polling() {
-    const auto settings = stored_settings(config, "base", *setting->ui_base);
+    const auto settings = stored_settings(config, "base", *tray_menu->setting->ui_base);
     if (settings) set_base(*settings);
     return settings.has_value();
 }
 
 bool TidewickApp::auto_run_futures() {
-    const auto settings = stored_settings(config, "futures", *setting->ui_futures);
+    const auto settings = stored_settings(config, "futures", *tray_menu->setting->ui_futures);
     if (settings) set_futures(*settings);
     return settings.has_value();
 }

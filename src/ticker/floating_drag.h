@@ -21,8 +21,7 @@ public:
     // place in the screen's pixels where the window was moved there (a
     // window manager may not have moved it yet when asked).
     using LeftAt = std::function<void(std::optional<own_window::Point>)>;
-    FloatingDrag(QWidget* window, Desktop& desktop, std::function<bool()> may_drag,
-                 LeftAt left_at);
+    FloatingDrag(QWidget* window, Desktop& desktop, std::function<bool()> may_drag, LeftAt left_at);
 
     bool dragging() const { return grab_.has_value(); }
 

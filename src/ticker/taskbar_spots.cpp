@@ -1,5 +1,7 @@
 #include "ticker/taskbar_spots.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 bool Spot::operator==(const Spot& o) const {
@@ -102,4 +104,14 @@ bool slid_away(const window_rect::Sections& sections, const Screen& screen) {
     const QRect bar = logical(sections.taskbar, screen);
     const QRect seen = bar & screen.geometry;
     return vertical(bar) ? seen.width() * 2 < bar.width() : seen.height() * 2 < bar.height();
+}
+
+std::vector<Screen> qt_screens() {
+    std::vector<Screen> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.push_back({screen->geometry(), screen->availableGeometry(),
+                           screen->devicePixelRatio(), screen == primary});
+    }
+    return screens;
 }

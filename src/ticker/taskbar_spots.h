@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "ticker/show_on.h"
 #include "lib/window_rect.h"
+#include "ticker/show_on.h"
 
 struct Screen {
     QRect geometry;
@@ -24,6 +24,9 @@ struct Spot {
     bool primary = false;  // the primary taskbar's, or the primary screen where none is seen
     bool operator==(const Spot& o) const;
 };
+
+// The screens as Qt sees them.
+std::vector<Screen> qt_screens();
 
 // Monitors ordered left to right, top to bottom, each with the taskbar
 // whose middle lies on it.

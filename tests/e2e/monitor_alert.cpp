@@ -67,14 +67,14 @@ int main(int argc, char** argv) {
     ModalAnswers answers({"确认", "确认"});  // the stock page's and the monitor page's boxes
     int result = 1;
     QTimer::singleShot(0, ticker.get(), [&] {
-        UiSettingQWidget& dialog = *ticker->setting;
+        UiSettingQWidget& dialog = *ticker->tray_menu->setting;
         dialog.ui_base->lineEdit->setText("SZ002594");
         dialog.ui_base->pushButton_accepted->click();
-        if (!wait_until([&] { return !ticker->current.empty() && ticker->current[0]; }, 10000)) {
+        if (!wait_until([&] { return !ticker->stocks->prices.empty() && ticker->stocks->prices[0]; }, 10000)) {
             result = fail("no quote arrived");
             return;
         }
-        const double price = ticker->current[0]->value;
+        const double price = ticker->stocks->prices[0]->value;
         dialog.pushButton_monitor->click();
         UiMonitorQWidget& page = *dialog.ui_monitor;
         page.lineEdit_3->setText(QString::number(price * 0.995, 'f', 2));

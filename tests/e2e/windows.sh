@@ -258,6 +258,8 @@ windows 19045 96
 start_taskbar
 sed -i 's/^calendar_polling = False\r$/calendar_polling = True\r\nhover_details = True\r/' \
     "$app/temp/user_data.ini"
+# Part i slowed the quotes down; a few answers must come within the wait.
+sed -i 's/^interval = 10 秒/interval = 2 秒/' "$app/temp/user_data.ini"
 grep -q "^hover_details = True" "$app/temp/user_data.ini" || fail "the switches were not set"
 out=$work/ticker-calendar.out
 TZ=Asia/Shanghai faketime -f "@2026-12-15 10:00:00" wine "$app/Tidewick.exe" >"$out" 2>&1 &

@@ -121,12 +121,12 @@ private slots:
     void ticker_repaints_from_the_dialog() {
         TidewickApp& t = fixture_->ticker();
         QTimer::singleShot(0, &t, [&] {
-            UiBackgroundColorQWidget& page = *t.setting->ui_back_color;
+            UiBackgroundColorQWidget& page = *t.tray_menu->setting->ui_back_color;
             page.radioButton->click();
             QTest::mouseClick(page.pushButton_accepted_2, Qt::LeftButton);
             QCOMPARE(t.palette().color(QPalette::Window), QColor("#eeeeee"));
-            QCOMPARE(t.label_value->styleSheet(), TidewickApp::dark);
-            t.setting->close();
+            QCOMPARE(t.label_value->styleSheet(), styles::dark);
+            t.tray_menu->setting->close();
         });
         t.tray_menu_setting();
         QCOMPARE(stored_line(fixture_->path()), QString("color = \"#eeeeee\""));

@@ -233,8 +233,8 @@ private slots:
             QCOMPARE(save(page, {"确认"}), QStringList{kSaved});
             QCOMPARE(page.alias_field("SZ002594")->text(), stored);
         }
-        QCOMPARE(ticker.alias_of("SZ002594"), stored);
-        QCOMPARE(ticker.alias_of("AU0"), QString("AU0"));  // no name from a service yet
+        QCOMPARE(ticker.details->alias_of("SZ002594"), stored);
+        QCOMPARE(ticker.details->alias_of("AU0"), QString("AU0"));  // no name from a service yet
         const UiDisplayQWidget again(ticker.base_signal);
         QCOMPARE(again.alias_field("SZ002594")->text(), stored);
         QCOMPARE(again.alias_field("AU0")->text(), QString());

@@ -25,7 +25,7 @@
 namespace {
 
 QList<QAction*> source_actions(TidewickApp& t) {
-    return t.tray->contextMenu()->actions().at(1)->menu()->actions();
+    return t.tray_menu->tray->contextMenu()->actions().at(1)->menu()->actions();
 }
 
 // Runs `inside` while the dialog that tray_menu_setting shows is open, then
@@ -33,7 +33,7 @@ QList<QAction*> source_actions(TidewickApp& t) {
 void with_open_dialog(TidewickApp& t, const std::function<void()>& inside) {
     QTimer::singleShot(0, &t, [&t, inside] {
         inside();
-        if (t.setting && t.setting->isVisible()) t.setting->close();
+        if (t.tray_menu->setting && t.tray_menu->setting->isVisible()) t.tray_menu->setting->close();
     });
     t.tray_menu_setting();
 }
@@ -145,11 +145,11 @@ private slots:
     void tray_menu() {
         TickerFixture fixture({{"data_source", "source", "SINA2"}});
         TidewickApp& t = fixture.ticker();
-        QVERIFY(t.tray);
-        QVERIFY(!t.tray->icon().isNull());
-        QVERIFY(t.tray->toolTip().isEmpty());
+        QVERIFY(t.tray_menu->tray);
+        QVERIFY(!t.tray_menu->tray->icon().isNull());
+        QVERIFY(t.tray_menu->tray->toolTip().isEmpty());
         QStringList texts;
-        for (QAction* action : t.tray->contextMenu()->actions()) {
+        for (QAction* action : t.tray_menu->tray->contextMenu()->actions()) {
             texts << action->text();
             QVERIFY(!action->icon().isNull());
             QVERIFY(!action->isSeparator());
@@ -204,13 +204,13 @@ private slots:
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
         t.show();
-        t.tray_icon_activated(QSystemTrayIcon::Trigger);
+        t.tray_menu->tray_icon_activated(QSystemTrayIcon::Trigger);
         QVERIFY(!t.isMinimized());
-        t.tray_icon_activated(QSystemTrayIcon::DoubleClick);
+        t.tray_menu->tray_icon_activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(t.isMinimized());
-        t.tray_icon_activated(QSystemTrayIcon::DoubleClick);
+        t.tray_menu->tray_icon_activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(!t.isMinimized());
-        QVERIFY(t.time_set_taskbar->isActive());
+        QVERIFY(t.placement->follow_timer->isActive());
     }
 
     void settings_open_modally_once() {
@@ -218,16 +218,16 @@ private slots:
         TidewickApp& t = fixture.ticker();
         UiSettingQWidget* first = nullptr;
         with_open_dialog(t, [&] {
-            first = t.setting.get();
-            QVERIFY(t.setting_is_active_window);
-            QVERIFY(t.setting->isModal());
-            QVERIFY(!(t.setting->windowFlags() & Qt::WindowContextHelpButtonHint));
+            first = t.tray_menu->setting.get();
+            QVERIFY(t.tray_menu->setting_is_active_window);
+            QVERIFY(t.tray_menu->setting->isModal());
+            QVERIFY(!(t.tray_menu->setting->windowFlags() & Qt::WindowContextHelpButtonHint));
             t.tray_menu_setting();  // already open: brought to the front, no second dialog
-            QCOMPARE(t.setting.get(), first);
+            QCOMPARE(t.tray_menu->setting.get(), first);
         });
-        QVERIFY(!t.setting_is_active_window);
-        QVERIFY(t.check_update_status);
-        with_open_dialog(t, [&] { QVERIFY(t.setting.get() != first); });
+        QVERIFY(!t.tray_menu->setting_is_active_window);
+        QVERIFY(t.tray_menu->check_update_status);
+        with_open_dialog(t, [&] { QVERIFY(t.tray_menu->setting.get() != first); });
     }
 
     // Thresholds belong to a place in the stock list: replacing the code of
@@ -243,13 +243,13 @@ private slots:
                                {"setting", "polling", "True"},
                                {"setting", "monitor", "True"}});
         TidewickApp& t = fixture.ticker();
-        QCOMPARE(t.monitor_data->at(3).up, std::optional<double>(50.9));
-        UiMonitorQWidget& monitor = *t.setting->ui_monitor;
+        QCOMPARE(t.alerts->monitor_data->at(3).up, std::optional<double>(50.9));
+        UiMonitorQWidget& monitor = *t.tray_menu->setting->ui_monitor;
         QCOMPARE(monitor.label_6->text(), QString("SH601318"));
         ModalAnswers answers({"确认", "确定"});
         with_open_dialog(t, [&] {
-            type_into(t.setting->ui_base->lineEdit_4, "SH600036");
-            QTest::mouseClick(t.setting->ui_base->pushButton_accepted, Qt::LeftButton);
+            type_into(t.tray_menu->setting->ui_base->lineEdit_4, "SH600036");
+            QTest::mouseClick(t.tray_menu->setting->ui_base->pushButton_accepted, Qt::LeftButton);
         });
         QCOMPARE(answers.boxes.size(), 2);
         QCOMPARE(answers.boxes[1].text,
@@ -260,11 +260,11 @@ private slots:
         QCOMPARE(monitor.lineEdit_9->text(), QString());
         QCOMPARE(monitor.lineEdit_4->text(), QString("200"));
         QCOMPARE(monitor.label_6->text(), QString("SH600036"));
-        QVERIFY(!t.monitor_data->at(3).up);
-        QCOMPARE(t.monitor_data->at(0).down, std::optional<double>(200));
+        QVERIFY(!t.alerts->monitor_data->at(3).up);
+        QCOMPARE(t.alerts->monitor_data->at(0).down, std::optional<double>(200));
         // Whatever the new code's price, place 4 alerts at nothing.
         QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
-        t.current = QuoteSeries(4, QuoteNumber{405.94});
+        t.stocks->prices = QuoteSeries(4, QuoteNumber{405.94});
         t.on_monitor_data();
         QCOMPARE(alerts.count(), 0);
     }
@@ -276,7 +276,7 @@ private slots:
         TidewickApp& t = fixture.ticker();
         ModalAnswers answers({"确认", "不在提示"});
         with_open_dialog(t, [&] {
-            UiSettingQWidget& dialog = *t.setting;
+            UiSettingQWidget& dialog = *t.tray_menu->setting;
             QVERIFY(dialog.pushButton_background_color->isEnabled());
             QVERIFY(!dialog.pushButton_monitor->isEnabled());
             type_into(dialog.ui_base->lineEdit, " SH600000 ");
@@ -289,12 +289,12 @@ private slots:
             QTest::mouseClick(dialog.ui_futures->pushButton_accepted, Qt::LeftButton);
         });
         QCOMPARE(answers.boxes.size(), 2);
-        QCOMPARE(t.symbol, QStringList({"SH600000", "sz000001"}));
-        QCOMPARE(t.symbol_futures, QStringList({"AG0"}));
+        QCOMPARE(t.stocks->codes, QStringList({"SH600000", "sz000001"}));
+        QCOMPARE(t.futures->codes, QStringList({"AG0"}));
         QCOMPARE(t.ticker_width(), 110);
-        QVERIFY(t.label_value_2);
-        QVERIFY(!t.msg_futures_status);
-        QVERIFY(t.msg_status);
+        QVERIFY(t.view->pair(1).top);
+        QVERIFY(!t.tray_menu->msg_futures_status);
+        QVERIFY(t.tray_menu->msg_status);
         const auto ini = read_user_data(fixture.path());
         QCOMPARE(ini->value_or("base", "symbol", ""), QString("SH600000"));
         QCOMPARE(ini->value_or("base", "symbol_2", "x"), QString(""));
@@ -304,14 +304,14 @@ private slots:
 
         // Not kept: after a restart both pages ask again.
         const auto restarted = TidewickApp::create();
-        QVERIFY(restarted->msg_status && restarted->msg_futures_status);
+        QVERIFY(restarted->tray_menu->msg_status && restarted->tray_menu->msg_futures_status);
 
         // Later dialogs in this run: background entry off, futures page quiet.
         with_open_dialog(t, [&] {
-            QVERIFY(!t.setting->pushButton_background_color->isEnabled());
-            QVERIFY(t.setting->pushButton_monitor->isEnabled());
-            QVERIFY(t.setting->ui_base->msg_status);
-            QVERIFY(!t.setting->ui_futures->msg_status);
+            QVERIFY(!t.tray_menu->setting->pushButton_background_color->isEnabled());
+            QVERIFY(t.tray_menu->setting->pushButton_monitor->isEnabled());
+            QVERIFY(t.tray_menu->setting->ui_base->msg_status);
+            QVERIFY(!t.tray_menu->setting->ui_futures->msg_status);
         });
     }
 
@@ -328,7 +328,7 @@ private slots:
             QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
             dialog->close();
         });
-        t.tray_menu_license();
+        t.tray_menu->tray_menu_license();
         QCOMPARE(title, QString("开源许可"));
         QVERIFY(child);
     }
@@ -337,13 +337,13 @@ private slots:
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
         t.show();
-        QPointer<QSystemTrayIcon> tray = t.tray;
+        QPointer<QSystemTrayIcon> tray = t.tray_menu->tray;
         CaptureStdout out;
-        with_open_dialog(t, [&] { t.tray_menu_quit(); });
+        with_open_dialog(t, [&] { t.tray_menu->tray_menu_quit(); });
         QVERIFY(out.text().contains("Close Event\nClose End\n"));
-        QVERIFY(!t.tray);
-        QVERIFY(!t.setting->isVisible());
-        QVERIFY(!t.setting_is_active_window);
+        QVERIFY(!t.tray_menu->tray);
+        QVERIFY(!t.tray_menu->setting->isVisible());
+        QVERIFY(!t.tray_menu->setting_is_active_window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!tray);
     }

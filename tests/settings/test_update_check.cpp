@@ -160,21 +160,21 @@ private slots:
         TickerFixture fixture(
             {{"endpoints", "update_gitee", QString::fromStdString(server.url()) + "/api/v5"}});
         TidewickApp& t = fixture.ticker();
-        const auto marked = [&] { return !t.setting->pushButton_what_new->icon().isNull(); };
+        const auto marked = [&] { return !t.tray_menu->setting->pushButton_what_new->icon().isNull(); };
         const auto open = [&] { t.tray_menu_setting(); };
-        const auto shown = [&] { return QApplication::activeModalWidget() == t.setting.get(); };
+        const auto shown = [&] { return QApplication::activeModalWidget() == t.tray_menu->setting.get(); };
         if (!run_in_modal(open, shown, [&] {
-                QTRY_VERIFY(t.tags.has_value());
+                QTRY_VERIFY(t.tray_menu->tags.has_value());
                 QVERIFY(marked());
-                t.setting->close();
+                t.tray_menu->setting->close();
             })) {
             return;
         }
-        UiSettingQWidget* first = t.setting.get();
+        UiSettingQWidget* first = t.tray_menu->setting.get();
         if (!run_in_modal(open, shown, [&] {
-                QVERIFY(t.setting.get() != first);
+                QVERIFY(t.tray_menu->setting.get() != first);
                 QVERIFY(marked());
-                t.setting->close();
+                t.tray_menu->setting->close();
             })) {
             return;
         }
@@ -193,17 +193,17 @@ private slots:
             {{"endpoints", "update_gitee", QString::fromStdString(server.url()) + "/api/v5"}});
         TidewickApp& t = fixture.ticker();
         const auto open = [&] { t.tray_menu_setting(); };
-        const auto shown = [&] { return QApplication::activeModalWidget() == t.setting.get(); };
-        if (!run_in_modal(open, shown, [&] { t.setting->close(); })) return;
+        const auto shown = [&] { return QApplication::activeModalWidget() == t.tray_menu->setting.get(); };
+        if (!run_in_modal(open, shown, [&] { t.tray_menu->setting->close(); })) return;
         if (!run_in_modal(open, shown, [&] {
-                QVERIFY(!t.tags);
-                QTRY_VERIFY_WITH_TIMEOUT(t.tags.has_value(), 10000);
-                QVERIFY(!t.setting->pushButton_what_new->icon().isNull());
-                t.setting->close();
+                QVERIFY(!t.tray_menu->tags);
+                QTRY_VERIFY_WITH_TIMEOUT(t.tray_menu->tags.has_value(), 10000);
+                QVERIFY(!t.tray_menu->setting->pushButton_what_new->icon().isNull());
+                t.tray_menu->setting->close();
             })) {
             return;
         }
-        QCOMPARE(*t.tags, QStringList({"2.0.4.0"}));
+        QCOMPARE(*t.tray_menu->tags, QStringList({"2.0.4.0"}));
     }
 };
 

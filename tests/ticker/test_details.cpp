@@ -36,25 +36,27 @@ QuoteEntry entry(const char* symbol, const char* name, double price, double perc
 
 // Two stocks answered at `at`, one rising, one falling; shown in mode 1.
 void answer_stocks(TidewickApp& t, const QDateTime& at) {
-    t.symbol_is_enable = true;
-    t.symbol = QStringList{"SH600519", "SZ000001"};
-    t.mode = 1;
-    t.time->setInterval(2000);
-    t.stock_state.entries = {entry("sh600519", "贵州茅台", 1466.0, 0.34, 5),
+    t.stocks->applied = true;
+    t.stocks->codes = QStringList{"SH600519", "SZ000001"};
+    t.stocks->mode = 1;
+    t.stocks->quotes->setInterval(2000);
+    t.stocks->state.entries = {entry("sh600519", "贵州茅台", 1466.0, 0.34, 5),
                              entry("sz000001", "平安银行", 11.5, -1.2, -0.14)};
-    t.stock_state.last_answer = at;
-    t.current = {QuoteNumber{1466.0}, QuoteNumber{11.5}};
-    t.percent = {QuoteNumber{0.34}, QuoteNumber{-1.2}};
+    t.stocks->state.codes = t.stocks->codes;
+    t.stocks->state.last_answer = at;
+    t.stocks->prices = {QuoteNumber{1466.0}, QuoteNumber{11.5}};
+    t.stocks->changes = {QuoteNumber{0.34}, QuoteNumber{-1.2}};
 }
 
 void answer_futures(TidewickApp& t, const QDateTime& at) {
-    t.futures_is_enable = true;
-    t.symbol_futures = QStringList{"AU0"};
-    t.time_futures->setInterval(2000);
-    t.futures_state.entries = {entry("nf_AU0", "黄金连续", 568.3, 0.5, 2.8)};
-    t.futures_state.last_answer = at;
-    t.current_futures = {QuoteNumber{568.3}};
-    t.percent_futures = {QuoteNumber{0.5}};
+    t.futures->applied = true;
+    t.futures->codes = QStringList{"AU0"};
+    t.futures->quotes->setInterval(2000);
+    t.futures->state.entries = {entry("nf_AU0", "黄金连续", 568.3, 0.5, 2.8)};
+    t.futures->state.codes = t.futures->codes;
+    t.futures->state.last_answer = at;
+    t.futures->prices = {QuoteNumber{568.3}};
+    t.futures->changes = {QuoteNumber{0.5}};
 }
 
 // The display page's switches, as its saving sets them.
@@ -127,13 +129,12 @@ private slots:
         const QDateTime at = china(now);
         t.clock = [at] { return at; };
         const QDateTime last = answered < 0 ? QDateTime() : at.addSecs(-answered);
-        const auto market = futures ? session::Market::futures : session::Market::stocks;
-        MarketState& state = futures ? t.futures_state : t.stock_state;
+        MarketState& state = futures ? t.futures->state : t.stocks->state;
         futures ? answer_futures(t, last) : answer_stocks(t, last);
         state.failures = failures;
         state.failing_since = failures > 0 ? at.addSecs(-4) : QDateTime();
 
-        const QString details = t.details_text(false);
+        const QString details = t.details->details_text(false);
         const QString head = futures ? "期货 · 新浪 · " : "股票 · 雪球 · ";
         QVERIFY2(details.contains(head + phase), qPrintable(details));
         if (!since.isEmpty()) QVERIFY2(details.contains(since), qPrintable(details));
@@ -141,32 +142,32 @@ private slots:
 
         // Stocks on the first pair, futures alone there too; the first code rises.
         const auto step = [&] {
-            futures ? t.show_value_futures_polling(t.symbol_futures, t.down_style, t.default_style)
-                    : t.show_value_polling(t.symbol, t.down_style, t.default_style);
+            futures ? t.show_value_futures_polling(t.futures->codes, t.view->down_style, t.view->default_style)
+                    : t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         };
         // Switched off, stale or not, the numbers keep their colours.
         step();
-        QCOMPARE(t.label_value->styleSheet(), TidewickApp::up);
+        QCOMPARE(t.label_value->styleSheet(), styles::up);
         set_switch(t, "dim_stale", true);
-        t.polling_status = 1;
+        t.view->rotation[0] = 1;
         step();
-        QCOMPARE(t.stale(market), muted);
-        QCOMPARE(t.label_value->styleSheet(), muted ? TidewickApp::muted_light : TidewickApp::up);
-        QCOMPARE(t.label_rate->styleSheet(), muted ? TidewickApp::muted_light : TidewickApp::up);
+        QCOMPARE((futures ? t.futures : t.stocks)->stale(), muted);
+        QCOMPARE(t.label_value->styleSheet(), muted ? styles::muted_light : styles::up);
+        QCOMPARE(t.label_rate->styleSheet(), muted ? styles::muted_light : styles::up);
         if (futures) {  // beside stocks, on the second pair
-            t.symbol_is_enable = true;
+            t.stocks->applied = true;
             t.add_futures_ui();
             step();
-            QCOMPARE(t.label_value_2->styleSheet(),
-                     muted ? TidewickApp::muted_light : TidewickApp::up);
-            t.symbol_is_enable = false;
+            QCOMPARE(t.view->pair(1).top->styleSheet(),
+                     muted ? styles::muted_light : styles::up);
+            t.stocks->applied = false;
         }
         // A fresh answer brings the colours back.
         state.last_answer = at;
         state.failures = 0;
-        t.polling_status = 1;
+        t.view->rotation[0] = 1;
         step();
-        QCOMPARE(t.label_value->styleSheet(), TidewickApp::up);
+        QCOMPARE(t.label_value->styleSheet(), styles::up);
     }
 
     // Failing from the start there are no numbers to step through: the error
@@ -176,18 +177,18 @@ private slots:
         TickerFixture fixture({{"background_color", "color", "#eeeeee"}});
         TidewickApp& t = fixture.ticker();
         answer_stocks(t, QDateTime());
-        t.current.clear();
-        t.percent.clear();
-        t.stock_state.failures = 2;
+        t.stocks->prices.clear();
+        t.stocks->changes.clear();
+        t.stocks->state.failures = 2;
         t.label_value->setText("错误");
-        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), QString("错误"));
-        QCOMPARE(t.label_value->styleSheet(), TidewickApp::dark);
+        QCOMPARE(t.label_value->styleSheet(), styles::dark);
         set_switch(t, "dim_stale", true);
-        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), QString("错误"));
-        QCOMPARE(t.label_value->styleSheet(), TidewickApp::muted_dark);
-        QCOMPARE(t.label_rate->styleSheet(), TidewickApp::muted_dark);
+        QCOMPARE(t.label_value->styleSheet(), styles::muted_dark);
+        QCOMPARE(t.label_rate->styleSheet(), styles::muted_dark);
     }
 
     void tooltip_lists_every_code() {
@@ -197,11 +198,12 @@ private slots:
         t.clock = [at] { return at; };
         answer_stocks(t, at.addSecs(-1));
         answer_futures(t, at.addSecs(-1));
-        t.symbol << "SH999999";
-        t.stock_state.entries.push_back(QuoteEntry{"sh999999", {}, {}, {}, {}, {}, {}, {}, {}});
-        t.stock_state.unknown = QStringList{"SH999999"};
+        t.stocks->codes << "SH999999";
+        t.stocks->state.entries.push_back(QuoteEntry{"sh999999", {}, {}, {}, {}, {}, {}, {}, {}});
+        t.stocks->state.codes = t.stocks->codes;
+        t.stocks->state.unknown = QStringList{"SH999999"};
 
-        const QString plain = t.details_text(false);
+        const QString plain = t.details->details_text(false);
         for (const char* line : {"股票 · 雪球 · 开盘 · 最后行情 14:32:59",
                                  "茅台 SH600519 1466.0 5.0 0.34% 1465.0 1468.0 1463.0 14:32:03",
                                  "平安银行 SZ000001 11.5 -0.14 -1.2% 10.5 13.5 8.5 14:32:03",
@@ -211,31 +213,31 @@ private slots:
         }
         QVERIFY(!plain.contains("<"));
         QVERIFY(!plain.contains("交易日历"));
-        const QString rich = t.details_text(true);
+        const QString rich = t.details->details_text(true);
         for (const char* cell : {"<th>最高</th>", "<td align='right'>茅台</td>",
                                  "<td align='right'>1468.0</td>", "未知代码: SH999999"}) {
             QVERIFY2(rich.contains(cell), qPrintable(cell + QString(" in\n") + rich));
         }
 
         // Switched off, neither has a tooltip.
-        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.toolTip(), QString());
-        QCOMPARE(t.tray->toolTip(), QString());
+        QCOMPARE(t.tray_menu->tray->toolTip(), QString());
 
         // On, the ticker and the tray get theirs as they change: the table,
         // and each market's percents.
         set_switch(t, "hover_details", true);
-        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.toolTip(), rich);
-        QCOMPARE(t.tray->toolTip(), QString("股票 茅台 0.34% 平安银行 -1.2% SH99 --\n期货 黄金连续 0.5%"));
-        t.stock_state.failures = 1;
-        t.stock_state.failing_since = at;
-        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        QCOMPARE(t.tray_menu->tray->toolTip(), QString("股票 茅台 0.34% 平安银行 -1.2% SH99 --\n期货 黄金连续 0.5%"));
+        t.stocks->state.failures = 1;
+        t.stocks->state.failing_since = at;
+        t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QVERIFY(t.toolTip().contains("获取失败，自 14:33:00 起"));
         set_switch(t, "hover_details", false);
-        t.show_value_polling(t.symbol, t.down_style, t.default_style);
+        t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.toolTip(), QString());
-        QCOMPARE(t.tray->toolTip(), QString());
+        QCOMPARE(t.tray_menu->tray->toolTip(), QString());
     }
 
     // The Windows tray shows 127 characters of a tooltip: what does not fit
@@ -243,13 +245,13 @@ private slots:
     void tray_summary_fits_whole_items() {
         TickerFixture fixture({{"display", "hover_details", "True"}});
         TidewickApp& t = fixture.ticker();
-        t.symbol_is_enable = t.futures_is_enable = true;
-        t.symbol = QStringList{"SH600519", "SZ000001", "SH601318", "SZ002594"};
-        t.symbol_futures = QStringList{"AU0", "AG0", "RB0", "CU0"};
+        t.stocks->applied = t.futures->applied = true;
+        t.stocks->codes = QStringList{"SH600519", "SZ000001", "SH601318", "SZ002594"};
+        t.futures->codes = QStringList{"AU0", "AG0", "RB0", "CU0"};
         const QuoteNumber long_number{-1234567.89123};
-        t.percent = QuoteSeries(4, long_number);
-        t.percent_futures = QuoteSeries(4, long_number);
-        const QString summary = t.tray_summary();
+        t.stocks->changes = QuoteSeries(4, long_number);
+        t.futures->changes = QuoteSeries(4, long_number);
+        const QString summary = t.details->tray_summary();
         QVERIFY2(summary.size() <= 127, qPrintable(summary));
         const QString item = QString::fromStdString(format_number(long_number)) + "%";
         for (const QString& line : summary.split('\n')) {
@@ -284,7 +286,7 @@ private slots:
         const QDateTime at = china(now);
         t.clock = [at] { return at; };
         answer_stocks(t, at);
-        QCOMPARE(t.details_text(false).contains("2027 年交易日历缺失"), missing);
+        QCOMPARE(t.details->details_text(false).contains("2027 年交易日历缺失"), missing);
     }
 
     // Names off, the ticker is as wide as ever; on, each price line starts
@@ -298,7 +300,7 @@ private slots:
         t.clock = [] { return china("2026-12-14 10:00:00"); };
         answer_stocks(t, t.clock.now());
         const auto step = [&] {
-            t.show_value_polling(t.symbol, t.down_style, t.default_style);
+            t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
             return t.label_value->text() + " / " + t.label_rate->text();
         };
         QCOMPARE(t.ticker_width(), 55);
@@ -312,24 +314,23 @@ private slots:
         QVERIFY2(t.ticker_width() >= needed && t.ticker_width() < needed + 20,
                  qPrintable(QString::number(t.ticker_width())));
         QCOMPARE(fixture.desktop->docked_with->ticker.width, t.ticker_width());
-        t.mode = 2;
-        t.polling_status = 1;
+        t.stocks->mode = 2;
+        t.view->rotation[0] = 1;
         QCOMPARE(step(), QString("贵州茅台 1466.0 / 平安银行 11.5"));
-        t.mode = 3;
-        t.polling_status = 1;
+        t.stocks->mode = 3;
+        t.view->rotation[0] = 1;
         QCOMPARE(step(), QString("贵州茅台 0.34% / 平安银行 -1.2%"));
 
         // Beside futures: the sum of both columns, at least today's two.
         answer_futures(t, t.clock.now());
         t.add_futures_ui();
-        t.double_ = true;
         QVERIFY(t.ticker_width() > 110);
 
         show_names(t, false);
         QCOMPARE(t.ticker_width(), 110);
         QCOMPARE(fixture.desktop->docked_with->ticker.width, 110);
-        t.mode = 1;
-        t.polling_status = 1;
+        t.stocks->mode = 1;
+        t.view->rotation[0] = 1;
         QCOMPARE(step(), QString("1466.0 / 0.34%"));
     }
 
@@ -356,17 +357,16 @@ private slots:
         TidewickApp& t = fixture.ticker();
         answer_stocks(t, QDateTime::currentDateTime());
         answer_futures(t, QDateTime::currentDateTime());
-        t.symbol_futures = QStringList{"AU0", "AG0"};
-        t.current_futures = {QuoteNumber{568.3}, QuoteNumber{7.9}};
-        t.percent_futures = {QuoteNumber{0.5}, QuoteNumber{-0.1}};
+        t.futures->codes = QStringList{"AU0", "AG0"};
+        t.futures->prices = {QuoteNumber{568.3}, QuoteNumber{7.9}};
+        t.futures->changes = {QuoteNumber{0.5}, QuoteNumber{-0.1}};
         t.add_futures_ui();
-        t.double_ = true;
         t.show();
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         const auto step = [&] {
-            t.show_value_polling(t.symbol, t.down_style, t.default_style);
-            t.show_value_futures_polling(t.symbol_futures, t.down_style, t.default_style);
-            return t.label_value->text() + " " + t.label_value_2->text();
+            t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
+            t.show_value_futures_polling(t.futures->codes, t.view->down_style, t.view->default_style);
+            return t.label_value->text() + " " + t.view->pair(1).top->text();
         };
         const auto point_at = [&](QLabel* label) {
             QEvent enter(QEvent::Enter);
@@ -379,7 +379,7 @@ private slots:
         point_at(t.label_value);
         QCOMPARE(step(), QString("1466.0 7.9"));
         QCOMPARE(step(), QString("1466.0 568.3"));
-        point_at(t.label_value_2);
+        point_at(t.view->pair(1).top);
         QCOMPARE(step(), QString("11.5 568.3"));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&t, &leave);

@@ -17,9 +17,9 @@ const QuoteSeries kChanges = {QuoteNumber{1.5}, QuoteNumber{-2.5}, QuoteNumber{0
 
 // Style names as the table below spells them.
 QString style_name(const QString& style, const TidewickApp& t) {
-    if (style == TidewickApp::up) return "up";
-    if (style == t.down_style) return "down";
-    if (style == t.default_style) return "unchanged";
+    if (style == styles::up) return "up";
+    if (style == t.view->down_style) return "down";
+    if (style == t.view->default_style) return "unchanged";
     return "?" + style;
 }
 
@@ -93,44 +93,44 @@ private slots:
             QCOMPARE(after, next);
         };
 
-        t.mode = mode;
-        t.current = prices;
-        t.percent = changes;
-        t.polling_status = state;
-        t.show_value_polling(list, t.down_style, t.default_style);
-        check(t.label_value, t.label_rate, t.polling_status);
+        t.stocks->mode = mode;
+        t.stocks->prices = prices;
+        t.stocks->changes = changes;
+        t.view->rotation[0] = state;
+        t.show_value_polling(list, t.view->down_style, t.view->default_style);
+        check(t.label_value, t.label_rate, t.view->rotation[0]);
 
-        t.mode_futures = mode;
-        t.current_futures = prices;
-        t.percent_futures = changes;
-        t.polling_status = state;
-        t.show_value_futures_polling(list, t.down_style, t.default_style);
-        check(t.label_value, t.label_rate, t.polling_status);
+        t.futures->mode = mode;
+        t.futures->prices = prices;
+        t.futures->changes = changes;
+        t.view->rotation[0] = state;
+        t.show_value_futures_polling(list, t.view->down_style, t.view->default_style);
+        check(t.label_value, t.label_rate, t.view->rotation[0]);
 
-        t.symbol_is_enable = true;
+        t.stocks->applied = true;
         t.add_futures_ui();
-        t.polling_status = 1;
-        t.polling_status_futures = state;
-        t.show_value_futures_polling(list, t.down_style, t.default_style);
-        check(t.label_value_2, t.label_rate_2, t.polling_status_futures);
-        QCOMPARE(t.polling_status, 1);
+        t.view->rotation[0] = 1;
+        t.view->rotation[1] = state;
+        t.show_value_futures_polling(list, t.view->down_style, t.view->default_style);
+        check(t.view->pair(1).top, t.view->pair(1).bottom, t.view->rotation[1]);
+        QCOMPARE(t.view->rotation[0], 1);
     }
 
     // Four codes left in state 3, then a list of three: code 3, then code 1.
     void shorter_list_continues_from_the_left_state() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
-        t.mode = 1;
-        t.current = kPrices;
-        t.percent = kChanges;
-        t.polling_status = 1;
-        for (int i = 0; i < 2; ++i) t.show_value_polling({"A", "B", "C", "D"}, t.down, t.light);
-        QCOMPARE(t.polling_status, 3);
-        t.current.pop_back();
-        t.percent.pop_back();
+        t.stocks->mode = 1;
+        t.stocks->prices = kPrices;
+        t.stocks->changes = kChanges;
+        t.view->rotation[0] = 1;
+        for (int i = 0; i < 2; ++i) t.show_value_polling({"A", "B", "C", "D"}, styles::down, styles::light);
+        QCOMPARE(t.view->rotation[0], 3);
+        t.stocks->prices.pop_back();
+        t.stocks->changes.pop_back();
         QStringList seen;
         for (int i = 0; i < 2; ++i) {
-            t.show_value_polling({"A", "B", "C"}, t.down, t.light);
+            t.show_value_polling({"A", "B", "C"}, styles::down, styles::light);
             seen << t.label_value->text();
         }
         QCOMPARE(seen, QStringList({"30.0", "10.5"}));
@@ -141,27 +141,27 @@ private slots:
     void short_lists_after_a_partial_fetch() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
-        t.current = {kPrices[0]};
-        t.percent = {kChanges[0]};
-        t.mode = 1;
+        t.stocks->prices = {kPrices[0]};
+        t.stocks->changes = {kChanges[0]};
+        t.stocks->mode = 1;
         for (int step = 0; step < 2; ++step) {
             t.label_value->setText("old");
-            t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+            t.show_value_polling({"A", "B"}, t.view->down_style, t.view->default_style);
             QCOMPARE(t.label_value->text(), QString("10.5"));
         }
-        t.mode = 2;
+        t.stocks->mode = 2;
         t.label_value->setText("old");
-        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        t.show_value_polling({"A", "B"}, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), QString("old"));
-        QCOMPARE(t.polling_status, 1);
+        QCOMPARE(t.view->rotation[0], 1);
 
         // Futures say so; stocks stay silent.
         CaptureStdout out;
-        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
-        t.mode_futures = 3;
-        t.current_futures = {};
-        t.percent_futures = {};
-        t.show_value_futures_polling({"AU0", "AG0"}, t.down_style, t.default_style);
+        t.show_value_polling({"A", "B"}, t.view->down_style, t.view->default_style);
+        t.futures->mode = 3;
+        t.futures->prices = {};
+        t.futures->changes = {};
+        t.show_value_futures_polling({"AU0", "AG0"}, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), QString("old"));
         QCOMPARE(out.text(), QString("Show Value: the last fetch has 0 of 2 futures quotes\n"));
     }
@@ -169,15 +169,15 @@ private slots:
     void colour_swap_and_light_background() {
         TickerFixture fixture({{"background_color", "color", "#c7c8c7"}});
         TidewickApp& t = fixture.ticker();
-        QCOMPARE(t.default_style, TidewickApp::dark);
-        t.current = {kPrices[1]};
-        t.percent = {kChanges[1]};
-        t.show_value_polling({"B"}, TidewickApp::up, t.default_style);
-        QCOMPARE(t.label_rate->styleSheet(), TidewickApp::up);  // falls in red
-        t.current = {kPrices[2]};
-        t.percent = {kChanges[2]};
-        t.show_value_polling({"C"}, TidewickApp::up, t.default_style);
-        QCOMPARE(t.label_rate->styleSheet(), TidewickApp::dark);
+        QCOMPARE(t.view->default_style, styles::dark);
+        t.stocks->prices = {kPrices[1]};
+        t.stocks->changes = {kChanges[1]};
+        t.show_value_polling({"B"}, styles::up, t.view->default_style);
+        QCOMPARE(t.label_rate->styleSheet(), styles::up);  // falls in red
+        t.stocks->prices = {kPrices[2]};
+        t.stocks->changes = {kChanges[2]};
+        t.show_value_polling({"C"}, styles::up, t.view->default_style);
+        QCOMPARE(t.label_rate->styleSheet(), styles::dark);
     }
 
     // Each display tick takes the fall style as it is then: after the
@@ -194,21 +194,21 @@ private slots:
         QFETCH(bool, beside_stocks);
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
-        t.mode = t.mode_futures = 1;
-        t.symbol = t.symbol_futures = QStringList{"B"};
-        t.current = t.current_futures = {kPrices[1]};
-        t.percent = t.percent_futures = {kChanges[1]};
+        t.stocks->mode = t.futures->mode = 1;
+        t.stocks->codes = t.futures->codes = QStringList{"B"};
+        t.stocks->prices = t.futures->prices = {kPrices[1]};
+        t.stocks->changes = t.futures->changes = {kChanges[1]};
         if (beside_stocks) {
-            t.symbol_is_enable = true;
+            t.stocks->applied = true;
             t.add_futures_ui();
         }
-        t.down_style = TidewickApp::up;  // as the colour swap leaves it
-        QLabel* rate = beside_stocks ? t.label_rate_2 : t.label_rate;
-        QTimer* polling = futures ? t.time_polling_futures : t.time_polling;
+        t.view->down_style = styles::up;  // as the colour swap leaves it
+        QLabel* rate = beside_stocks ? t.view->pair(1).bottom : t.label_rate;
+        QTimer* polling = futures ? t.futures->display : t.stocks->display;
         polling->start(1);
         QTRY_COMPARE(rate->text(), QString("-2.5%"));
         polling->stop();
-        QCOMPARE(rate->styleSheet(), TidewickApp::up);
+        QCOMPARE(rate->styleSheet(), styles::up);
     }
 
     // An entry without a price or change shows "--" in the unchanged style,
@@ -216,16 +216,16 @@ private slots:
     void absent_values() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
-        t.current = {std::nullopt, kPrices[1]};
-        t.percent = {kChanges[0], std::nullopt};
-        t.mode = 1;
-        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        t.stocks->prices = {std::nullopt, kPrices[1]};
+        t.stocks->changes = {kChanges[0], std::nullopt};
+        t.stocks->mode = 1;
+        t.show_value_polling({"A", "B"}, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), QString("--"));
         QCOMPARE(t.label_rate->text(), QString("1.5%"));
-        t.show_value_polling({"A", "B"}, t.down_style, t.default_style);
+        t.show_value_polling({"A", "B"}, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), QString("20.25"));
         QCOMPARE(t.label_rate->text(), QString("--"));
-        QCOMPARE(t.label_rate->styleSheet(), t.default_style);
+        QCOMPARE(t.label_rate->styleSheet(), t.view->default_style);
     }
 };
 

@@ -134,7 +134,7 @@ private slots:
         QTRY_COMPARE(ticker->width(), narrow);
         QTRY_COMPARE(ticker->geometry().right(), right);
         // Grown by its text between two ticks, it goes back at once.
-        ticker->time_set_taskbar->stop();
+        ticker->placement->follow_timer->stop();
         ticker->label_value->setText("-9223372036854775807.00");
         QTRY_VERIFY(ticker->width() > narrow);
         QCOMPARE(ticker->geometry().right(), right);

@@ -84,13 +84,13 @@ private slots:
         QCOMPARE(t->docked(), docked);
         t->set_base({{"SZ000001"}, 60000, 1});
         t->set_futures({{"AU0"}, 60000, 1});
-        QTRY_VERIFY(!t->stock_fetch.out && !t->futures_fetch.out);
-        const quint64 stocks = t->stock_fetch.latest;
-        const quint64 futures = t->futures_fetch.latest;
+        QTRY_VERIFY(!t->stocks->fetching.out && !t->futures->fetching.out);
+        const quint64 stocks = t->stocks->fetching.latest;
+        const quint64 futures = t->futures->fetching.latest;
 
         // What the event may have undone: the follow tick alone would not
         // put the ticker back, nor would any hotkey come back.
-        t->time_set_taskbar->stop();
+        t->placement->follow_timer->stop();
         fixture.desktop->docked_with.reset();
         const QPoint placed = t->pos();
         if (!docked) t->move(placed - QPoint(100, 100));
@@ -110,11 +110,11 @@ private slots:
             t->get_taskbar_size();
             QCOMPARE(t->geometry(), after);
         }
-        QTRY_COMPARE(t->stock_fetch.latest, stocks + fetches);
-        QTRY_COMPARE(t->futures_fetch.latest, futures + fetches);
+        QTRY_COMPARE(t->stocks->fetching.latest, stocks + fetches);
+        QTRY_COMPARE(t->futures->fetching.latest, futures + fetches);
         QTest::qWait(100);  // nothing more comes
-        QCOMPARE(t->stock_fetch.latest, stocks + fetches);
-        QCOMPARE(t->futures_fetch.latest, futures + fetches);
+        QCOMPARE(t->stocks->fetching.latest, stocks + fetches);
+        QCOMPARE(t->futures->fetching.latest, futures + fetches);
     }
 
     // While the shortcut key page records, the hotkeys stay lent to it: an
@@ -124,12 +124,12 @@ private slots:
         const auto send = std::make_shared<system_events::Handler>();
         const auto t = ticker_at(fixture, "2026-12-14 18:00", send);
         QTRY_VERIFY(*send);
-        t->lend_hotkeys(true);
+        t->hotkeys->lend_hotkeys(true);
         QCOMPARE(fixture.hotkeys->combinations().size(), std::size_t(0));
         (*send)(Event::unlocked);
         QTest::qWait(50);
         QCOMPARE(fixture.hotkeys->combinations().size(), std::size_t(0));
-        t->lend_hotkeys(false);
+        t->hotkeys->lend_hotkeys(false);
         QCOMPARE(fixture.hotkeys->combinations().size(), std::size_t(4));
     }
 
@@ -145,13 +145,13 @@ private slots:
                                               });
         QTRY_VERIFY(*send);
         t->set_base({{"SZ000001"}, 60000, 1});
-        QTRY_VERIFY(!t->stock_fetch.out);
-        QVERIFY(!t->time->isActive());
-        const quint64 stocks = t->stock_fetch.latest;
+        QTRY_VERIFY(!t->stocks->fetching.out);
+        QVERIFY(!t->stocks->quotes->isActive());
+        const quint64 stocks = t->stocks->fetching.latest;
         now = china("2026-12-14 10:30");
         (*send)(Event::resumed);
-        QTRY_VERIFY(t->time->isActive());
-        QTRY_COMPARE(t->stock_fetch.latest, stocks + 1);
+        QTRY_VERIFY(t->stocks->quotes->isActive());
+        QTRY_COMPARE(t->stocks->fetching.latest, stocks + 1);
     }
 
     // A new shell right after a dock failed: the ticker docks now, not once
@@ -164,7 +164,7 @@ private slots:
         const auto t = ticker_at(fixture, "2026-12-14 10:30", send);
         QTRY_VERIFY(*send);
         QVERIFY(!t->docked());
-        t->time_set_taskbar->stop();
+        t->placement->follow_timer->stop();
         fixture.desktop->docking_works = true;
         (*send)(Event::shell_started);
         QTRY_VERIFY_WITH_TIMEOUT(t->docked(), 1000);
@@ -184,7 +184,7 @@ private slots:
         t->setFixedSize(60, 40);
         QTest::qWait(600);  // its own later placing after start is done
         t->move_window();
-        t->time_set_taskbar->stop();
+        t->placement->follow_timer->stop();
         const QPoint placed = t->pos();
         t->move(0, 0);
         (*send)(Event::scale_changed);

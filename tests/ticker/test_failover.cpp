@@ -142,23 +142,23 @@ private slots:
             t.clock = [&now] { return now; };
         });
         t->set_base(SymbolSettings{{"SH600519", "SZ000001"}, 2000, 1});
-        t->time->stop();  // the test ticks by hand
+        t->stocks->quotes->stop();  // the test ticks by hand
         t->time_start->stop();
-        QTRY_VERIFY(!t->stock_fetch.out);
+        QTRY_VERIFY(!t->stocks->fetching.out);
         const auto tick = [&] {
-            t->get_value(t->symbol);
-            return QTest::qWaitFor([&] { return !t->stock_fetch.out; }, 10000)
-                       ? texts(t->current)
+            t->get_value(t->stocks->codes);
+            return QTest::qWaitFor([&] { return !t->stocks->fetching.out; }, 10000)
+                       ? texts(t->stocks->prices)
                        : QStringList{"still out"};
         };
-        const QString chosen_name = t->source_in_use(session::Market::stocks);
+        const QString chosen_name = t->stocks->source_in_use();
 
         control("fail=" + fail);
         for (int i = 1; i < failed_ticks; ++i) tick();
-        QVERIFY(t->source_in_use(session::Market::stocks) != stand_in);
+        QVERIFY(t->stocks->source_in_use() != stand_in);
         QCOMPARE(t->label_value->text(), QString("错误"));
         tick();
-        QCOMPARE(t->source_in_use(session::Market::stocks), stand_in);
+        QCOMPARE(t->stocks->source_in_use(), stand_in);
         // The line before each fetch names the source asked.
         CaptureStdout printed;
         const QStringList first = tick();
@@ -167,22 +167,22 @@ private slots:
         QCOMPARE(first.size(), 2);
         QVERIFY(!first.contains("--"));
         QVERIFY(tick() != first);  // the simulator moves a price on every request
-        t->update_source_menu();
+        t->tray_menu->update_source_menu();
         QStringList menu;
-        for (QAction* action : t->source_menu->actions()) menu << action->text();
+        for (QAction* action : t->tray_menu->source_menu->actions()) menu << action->text();
         QTEST(menu, "menu");
 
         control("fail=0");
         now = now.addSecs(5 * 60);
         tick();
-        QCOMPARE(t->source_in_use(session::Market::stocks), stand_in);
+        QCOMPARE(t->stocks->source_in_use(), stand_in);
         now = now.addSecs(6 * 60);
         const QStringList back = tick();
-        QCOMPARE(t->source_in_use(session::Market::stocks), chosen_name);
+        QCOMPARE(t->stocks->source_in_use(), chosen_name);
         QVERIFY(back.size() == 2 && !back.contains("--"));
 
-        t->update_source_menu();
-        const QList<QAction*> actions = t->source_menu->actions();
+        t->tray_menu->update_source_menu();
+        const QList<QAction*> actions = t->tray_menu->source_menu->actions();
         for (QAction* action : actions) QVERIFY(!action->text().contains("（"));
         QCOMPARE(t->data_source, chosen);
         QCOMPARE(file_text(path), file_before);
@@ -197,11 +197,11 @@ private slots:
         services.apply_both(60000, 60000);
         CaptureStdout printed;
         for (int i = 0; i < 5; ++i) {
-            t.get_value(t.symbol);
-            QTRY_VERIFY(!t.stock_fetch.out);
+            t.get_value(t.stocks->codes);
+            QTRY_VERIFY(!t.stocks->fetching.out);
         }
         QCOMPARE(t.label_value->text(), QString("错误"));
-        QCOMPARE(t.source_in_use(session::Market::stocks), QString("雪球"));
+        QCOMPARE(t.stocks->source_in_use(), QString("雪球"));
         QCOMPARE(printed.text().count("Date Source: SNOWBALL"), 5);
         // Neither Tencent nor Sina's stock line was asked.
         QCOMPARE(services.count([](const std::string& t) {
@@ -224,14 +224,14 @@ private slots:
         services.stocks_down = true;
         services.apply_both(60000, 60000);
         for (int i = 0; i < 3; ++i) {
-            t.get_value(t.symbol);
-            QTRY_VERIFY(!t.stock_fetch.out);
+            t.get_value(t.stocks->codes);
+            QTRY_VERIFY(!t.stocks->fetching.out);
         }
-        QCOMPARE(t.stock_source(), QuoteSource::sina);
-        QCOMPARE(t.source_in_use(session::Market::stocks), QString("新浪（雪球连续失败，10:00 起）"));
+        QCOMPARE(t.stocks->source(), QuoteSource::sina);
+        QCOMPARE(t.stocks->source_in_use(), QString("新浪（雪球连续失败，10:00 起）"));
         now = now.addDays(-1);
         steady += 11 * 60;
-        QCOMPARE(t.stock_source(), QuoteSource::snowball);
+        QCOMPARE(t.stocks->source(), QuoteSource::snowball);
     }
 
     // After a sleep (the gate finds the clock far ahead) both markets fetch
@@ -256,7 +256,7 @@ private slots:
         QTest::qWait(100);
         now = now.addSecs(seconds);
         QTest::qWait(300);
-        QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out && !t.futures->fetching.out);
         QCOMPARE(services.stock_count(), stocks + fetches);
         QCOMPARE(services.futures_count(), futures + fetches);
     }
@@ -278,12 +278,12 @@ private slots:
         t.clock = [&now] { return now; };
         services.stocks_down = true;
         services.apply_both(100, 60000);
-        QTRY_VERIFY(t.stock_fetch.failed);
+        QTRY_VERIFY(t.stocks->fetching.failed);
         QTest::qWait(300);  // failures alone fetch nothing more
         const int futures = services.futures_count();
         QCOMPARE(futures, 1);
         services.stocks_down = false;
-        QTRY_VERIFY(!t.stock_fetch.failed);
+        QTRY_VERIFY(!t.stocks->fetching.failed);
         QTRY_COMPARE(services.futures_count(), futures + failover);
         QTest::qWait(300);  // nor do the good answers after
         QCOMPARE(services.futures_count(), futures + failover);
@@ -324,7 +324,7 @@ private:
             t.time_start->stop();
             t.set_base(SymbolSettings{{"SZ000001"}, stock_interval, 1});
             t.set_futures(SymbolSettings{{"AU0"}, futures_interval, 1});
-            QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+            QTRY_VERIFY(!t.stocks->fetching.out && !t.futures->fetching.out);
         }
 
         std::atomic<bool> stocks_down{false};

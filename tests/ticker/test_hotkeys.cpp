@@ -32,7 +32,7 @@ std::vector<hotkey::Combination> combinations(const std::vector<hotkey::Tokens>&
 // is modal); false when a check failed.
 bool while_dialog_open(TidewickApp& t, int action, const std::function<void()>& inside) {
     return run_in_modal([&] { emit t.base_signal->signal_shortcut_key(action); },
-                        [&] { return t.setting && t.setting->isVisible(); }, inside);
+                        [&] { return t.tray_menu->setting && t.tray_menu->setting->isVisible(); }, inside);
 }
 
 // A backend of the system's, or none; empty: the fixture's fake.
@@ -70,7 +70,7 @@ private slots:
                                                                  {"control", "down"},
                                                                  {"control", "left"},
                                                                  {"control", "right"}}));
-        QCOMPARE(fixture.ticker().boss_key, QStringList({"control", "right"}));
+        QCOMPARE(fixture.ticker().hotkeys->boss_key, QStringList({"control", "right"}));
     }
 
     // After the page saved a new boss key only the four combinations of the
@@ -81,7 +81,7 @@ private slots:
         t.show();
         QVERIFY(save_keys(fixture.path(), "shortcut_key", {{"boss_key", "alt+shift+b"}}));
         emit t.base_signal->signal_shortcut_key_update();
-        QCOMPARE(t.boss_key, QStringList({"alt", "shift", "b"}));
+        QCOMPARE(t.hotkeys->boss_key, QStringList({"alt", "shift", "b"}));
         QVERIFY(!fixture.hotkeys->press({"control", "right"}));
         QVERIFY(fixture.hotkeys->press({"alt", "shift", "b"}));
         QTRY_VERIFY(t.isMinimized());  // queued from the pressing thread
@@ -203,14 +203,14 @@ private slots:
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
         if (!while_dialog_open(t, 1, [&] {
-                QTRY_VERIFY(t.setting->isActiveWindow());
+                QTRY_VERIFY(t.tray_menu->setting->isActiveWindow());
                 emit t.base_signal->signal_shortcut_key(1);  // closes it
             })) {
             return;
         }
-        QVERIFY(!t.setting->isVisible());
-        QVERIFY(!t.setting_is_active_window);
-        while_dialog_open(t, 1, [&] { t.setting->close(); });
+        QVERIFY(!t.tray_menu->setting->isVisible());
+        QVERIFY(!t.tray_menu->setting_is_active_window);
+        while_dialog_open(t, 1, [&] { t.tray_menu->setting->close(); });
     }
 
     // Open but another window active: it comes to the front and stays open.
@@ -223,9 +223,9 @@ private slots:
             other.activateWindow();
             QTRY_VERIFY(other.isActiveWindow());
             emit t.base_signal->signal_shortcut_key(1);
-            QTRY_VERIFY(t.setting->isActiveWindow());
-            QVERIFY(t.setting->isVisible());
-            t.setting->close();
+            QTRY_VERIFY(t.tray_menu->setting->isActiveWindow());
+            QVERIFY(t.tray_menu->setting->isVisible());
+            t.tray_menu->setting->close();
         });
     }
 
@@ -240,8 +240,8 @@ private slots:
             QTRY_VERIFY(other.isActiveWindow());
             emit t.base_signal->signal_shortcut_key(4);
             QVERIFY(t.isMinimized());
-            QVERIFY(t.setting->isVisible());
-            t.setting->close();
+            QVERIFY(t.tray_menu->setting->isVisible());
+            t.tray_menu->setting->close();
         });
     }
 
@@ -250,14 +250,14 @@ private slots:
         TidewickApp& t = fixture.ticker();
         t.show();
         if (!while_dialog_open(t, 1, [&] {
-                QTRY_VERIFY(t.setting->isActiveWindow());
+                QTRY_VERIFY(t.tray_menu->setting->isActiveWindow());
                 emit t.base_signal->signal_shortcut_key(4);
             })) {
             return;
         }
-        QVERIFY(!t.setting->isVisible());
+        QVERIFY(!t.tray_menu->setting->isVisible());
         QVERIFY(t.isMinimized());
-        QVERIFY(t.time_set_taskbar->isActive());  // left running: it idles while minimized
+        QVERIFY(t.placement->follow_timer->isActive());  // left running: it idles while minimized
     }
 
     void show_hide_and_boss_key() {
@@ -270,19 +270,19 @@ private slots:
         QVERIFY(t.isMinimized());
         emit t.base_signal->signal_shortcut_key(2);
         QVERIFY(!t.isMinimized() && t.isVisible());
-        QVERIFY(t.time_set_taskbar->isActive());
+        QVERIFY(t.placement->follow_timer->isActive());
         emit t.base_signal->signal_shortcut_key(2);
         QVERIFY(t.isMinimized());
-        QVERIFY(!t.time_set_taskbar->isActive());
+        QVERIFY(!t.placement->follow_timer->isActive());
     }
 
     void fall_colour_swaps_and_back() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
         emit t.base_signal->signal_shortcut_key(3);
-        QCOMPARE(t.down_style, TidewickApp::up);
+        QCOMPARE(t.view->down_style, styles::up);
         emit t.base_signal->signal_shortcut_key(3);
-        QCOMPARE(t.down_style, TidewickApp::down);
+        QCOMPARE(t.view->down_style, styles::down);
     }
 
     void other_numbers_do_nothing() {
@@ -290,8 +290,8 @@ private slots:
         TidewickApp& t = fixture.ticker();
         t.show();
         for (int number : {0, 5, -1, 99}) emit t.base_signal->signal_shortcut_key(number);
-        QVERIFY(!t.setting && t.isVisible() && !t.isMinimized());
-        QCOMPARE(t.down_style, TidewickApp::down);
+        QVERIFY(!t.tray_menu->setting && t.isVisible() && !t.isMinimized());
+        QCOMPARE(t.view->down_style, styles::down);
     }
 };
 

@@ -38,7 +38,7 @@ private slots:
         TidewickApp& t = *ticker;
 
         // The page records Alt, then B, and saves.
-        UiSettingQWidget dialog(t.base_signal, t.tray);
+        UiSettingQWidget dialog(t.base_signal, t.tray_menu->tray);
         UiShortcutKeyQWidget& page = *dialog.ui_shortcut_key;
         page.pb_boss_key->click();
         QTest::keyClick(page.pb_boss_key, Qt::Key_Alt);
@@ -46,12 +46,12 @@ private slots:
         QCOMPARE(page.pb_boss_key->text(), QString("alt+b"));
         ModalAnswers answers({"确定"});
         page.pb_accepted_3->click();
-        QCOMPARE(t.boss_key, QStringList({"alt", "b"}));
+        QCOMPARE(t.hotkeys->boss_key, QStringList({"alt", "b"}));
 
         // The old boss key first, then the colour swap: keys arrive in order,
         // so once the swap shows, the old key has had its chance.
         press("ctrl+Right ctrl+Left");
-        QTRY_COMPARE(t.down_style, TidewickApp::up);
+        QTRY_COMPARE(t.view->down_style, styles::up);
         QVERIFY(!t.isMinimized());
         press("alt+b");
         QTRY_VERIFY(t.isMinimized());
@@ -65,12 +65,12 @@ private slots:
                     press("ctrl+Up");
                     QTRY_VERIFY(opened);
                 },
-                [&] { return t.setting && t.setting->isVisible(); },
+                [&] { return t.tray_menu->setting && t.tray_menu->setting->isVisible(); },
                 [&] {
                     opened = true;
-                    QTRY_VERIFY(t.setting->isActiveWindow());
+                    QTRY_VERIFY(t.tray_menu->setting->isActiveWindow());
                     press("ctrl+Up");
-                    QTRY_VERIFY(!t.setting->isVisible());
+                    QTRY_VERIFY(!t.tray_menu->setting->isVisible());
                 })) {
             return;
         }
@@ -88,9 +88,9 @@ private slots:
         TidewickApp& t = *ticker;
         ModalAnswers answers({"确定"});
         if (!run_in_modal([&] { t.tray_menu_setting(); },
-                          [&] { return t.setting && t.setting->isVisible(); },
+                          [&] { return t.tray_menu->setting && t.tray_menu->setting->isVisible(); },
                           [&] {
-                              UiSettingQWidget& dialog = *t.setting;
+                              UiSettingQWidget& dialog = *t.tray_menu->setting;
                               QTRY_VERIFY(dialog.isActiveWindow());
                               dialog.pushButton_shortcut_key->click();
                               UiShortcutKeyQWidget& page = *dialog.ui_shortcut_key;
@@ -108,7 +108,7 @@ private slots:
                               press("Escape");
                               QTRY_COMPARE(page.button, 0);
                               press("ctrl+Left");
-                              QTRY_COMPARE(t.down_style, TidewickApp::up);
+                              QTRY_COMPARE(t.view->down_style, styles::up);
 
                               // Saved: Ctrl+Down recorded for itself hides the ticker.
                               page.pb_show_data->click();

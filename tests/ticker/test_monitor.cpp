@@ -89,12 +89,12 @@ private slots:
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
         emit t.base_signal->signal_monitor_data(settings);
-        QVERIFY(t.time_monitor->isActive());
+        QVERIFY(t.alerts->time_monitor->isActive());
         QSignalSpy spy(t.base_signal, &BaseSignal::signal_monitor_msg);
         for (int i = 0; i < ticks.size(); ++i) {
             const QStringList lists = ticks[i].split('|');
-            t.current = series(lists[0]);
-            t.percent = series(lists[1]);
+            t.stocks->prices = series(lists[0]);
+            t.stocks->changes = series(lists[1]);
             spy.clear();
             t.on_monitor_data();
             QStringList sent;
@@ -106,21 +106,21 @@ private slots:
     void disabled_settings_stop_the_checks_but_keep_the_rules() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
-        t.current = series("10");
-        t.percent = series("0");
+        t.stocks->prices = series("10");
+        t.stocks->changes = series("0");
         t.get_monitor_data(rules({{0, rule(5, {})}}));
         t.on_monitor_data();
-        QVERIFY((*t.monitor_data)[0].trigger);
+        QVERIFY((*t.alerts->monitor_data)[0].trigger);
 
         t.get_monitor_data(rules({{0, rule(5, {})}}, false));
-        QVERIFY(!t.time_monitor->isActive());
-        QVERIFY(t.monitor_data && (*t.monitor_data)[0].up == 5.0);
-        QVERIFY(!(*t.monitor_data)[0].trigger);
+        QVERIFY(!t.alerts->time_monitor->isActive());
+        QVERIFY(t.alerts->monitor_data && (*t.alerts->monitor_data)[0].up == 5.0);
+        QVERIFY(!(*t.alerts->monitor_data)[0].trigger);
 
         // Enabled again: fresh, unfired rules.
         QSignalSpy spy(t.base_signal, &BaseSignal::signal_monitor_msg);
         t.get_monitor_data(rules({{0, rule(5, {})}}));
-        QVERIFY(t.time_monitor->isActive());
+        QVERIFY(t.alerts->time_monitor->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);  // from the timer itself
     }
 
@@ -134,8 +134,8 @@ private slots:
                                {"monitor", "monitor_status", "False"}});
         TidewickApp& t = fixture.ticker();
         t.auto_run_monitor();
-        QVERIFY(!t.time_monitor->isActive());
-        const auto& r = *t.monitor_data;
+        QVERIFY(!t.alerts->time_monitor->isActive());
+        const auto& r = *t.alerts->monitor_data;
         QCOMPARE(r[0].up, std::optional<double>(12.5));
         QCOMPARE(r[0].down, std::optional<double>());
         QVERIFY(r[0].price);
@@ -150,8 +150,8 @@ private slots:
         TickerFixture fixture;
         write_bytes(fixture.path(), "[monitor]\r\n");
         fixture.ticker().auto_run_monitor();
-        QVERIFY(fixture.ticker().time_monitor->isActive());
-        for (const MonitorRule& each : *fixture.ticker().monitor_data) {
+        QVERIFY(fixture.ticker().alerts->time_monitor->isActive());
+        for (const MonitorRule& each : *fixture.ticker().alerts->monitor_data) {
             QVERIFY(each.price && !each.up && !each.down);
         }
     }
@@ -223,8 +223,8 @@ private slots:
         TickerFixture fixture(
             {{"monitor", "symbol_1_up", "10"}, {"monitor", "msg_status", "True"}});
         TidewickApp& t = fixture.ticker();
-        t.current = series("11");
-        t.percent = series("0");
+        t.stocks->prices = series("11");
+        t.stocks->changes = series("0");
         t.get_monitor_data(rules({{0, rule(10, {})}}));  // the rules from before
         QSystemTrayIcon tray;
         UiMonitorQWidget page(t.base_signal, &tray);

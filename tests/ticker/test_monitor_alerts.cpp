@@ -58,9 +58,9 @@ void set_switches(TidewickApp& t, bool repeat, bool details) {
 // monitor once at the tick's time.
 void run_tick(TidewickApp& t, QDateTime& now, const Tick& tick) {
     now = tick.now;
-    t.current = {QuoteNumber{tick.price, false}};
-    t.percent = {QuoteNumber{tick.percent, false}};
-    t.stock_state.last_answer = tick.age ? now.addMSecs(-*tick.age) : QDateTime();
+    t.stocks->prices = {QuoteNumber{tick.price, false}};
+    t.stocks->changes = {QuoteNumber{tick.percent, false}};
+    t.stocks->state.last_answer = tick.age ? now.addMSecs(-*tick.age) : QDateTime();
     t.on_monitor_data();
 }
 
@@ -69,8 +69,8 @@ void start_rules(TidewickApp& t, const MonitorRule& rule) {
     settings.enable = true;
     settings.monitor_data[0] = rule;
     t.get_monitor_data(settings);
-    t.time_monitor->stop();  // the test runs the ticks itself
-    t.time->setInterval(kInterval);
+    t.alerts->time_monitor->stop();  // the test runs the ticks itself
+    t.stocks->quotes->setInterval(kInterval);
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ private slots:
         const bool up = key.endsWith("up");
         const double threshold = typed.toDouble();
         start_rules(t, up ? rule(threshold, {}, price) : rule({}, threshold, price));
-        t.symbol = QStringList{code};
+        t.stocks->codes = QStringList{code};
         QSystemTrayIcon tray;  // no tray under test: the notice window stands in
         UiMonitorQWidget page(t.base_signal, &tray);
         page.spinBox->setValue(0);

@@ -100,7 +100,7 @@ private slots:
     void a_screen_change_places_it_at_once() {
         TickerFixture fixture;
         TidewickApp& t = fixture.ticker();
-        t.time_set_taskbar->stop();
+        t.placement->follow_timer->stop();
         const QPoint placed = t.pos();
         t.move(placed - QPoint(100, 100));
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -115,7 +115,7 @@ private slots:
         t.data_source = source;
         CaptureStdout out;
         t.get_value({"sz000001", "SH600000"});
-        QTRY_VERIFY(!t.stock_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out);
         QCOMPARE(out.text(), "Date Source: " + source + "\n");
         const int quote_request = source == "SNOWBALL" ? 1 : 0;
         if (quote_request) QCOMPARE(target_of(services.main, 0), QString("/hq"));
@@ -123,8 +123,8 @@ private slots:
             QRegularExpression(target).match(target_of(services.main, quote_request)).hasMatch(),
             qPrintable(target_of(services.main, quote_request)));
         QVERIFY(services.w_line.requests().empty());
-        QCOMPARE(texts(t.current).join(" "), source == "SNOWBALL" ? "11 6" : "11.0 6.0");
-        QCOMPARE(texts(t.percent), changes);
+        QCOMPARE(texts(t.stocks->prices).join(" "), source == "SNOWBALL" ? "11 6" : "11.0 6.0");
+        QCOMPARE(texts(t.stocks->changes), changes);
     }
 
     void futures_by_data_source_data() {
@@ -144,14 +144,14 @@ private slots:
         TidewickApp& t = services.ticker();
         t.data_source = source;
         t.get_value_futures({"AU0", "ag0"});
-        QTRY_VERIFY(!t.futures_fetch.out);
+        QTRY_VERIFY(!t.futures->fetching.out);
         const tw_test::TestServer& asked = w_line ? services.w_line : services.main;
         const tw_test::TestServer& idle = w_line ? services.main : services.w_line;
         QVERIFY2(QRegularExpression(target).match(target_of(asked, 0)).hasMatch(),
                  qPrintable(target_of(asked, 0)));
         QVERIFY(idle.requests().empty());
-        QCOMPARE(texts(t.current_futures), QStringList({"505.0", "5940.0"}));
-        QCOMPARE(texts(t.percent_futures), QStringList({"1.0", "-1.0"}));
+        QCOMPARE(texts(t.futures->prices), QStringList({"505.0", "5940.0"}));
+        QCOMPARE(texts(t.futures->changes), QStringList({"1.0", "-1.0"}));
     }
 
     // A code the service does not know shows "--" in its own slot, is
@@ -183,21 +183,21 @@ private slots:
         t.data_source = source;
         CaptureStdout out;
         futures ? t.get_value_futures(codes) : t.get_value(codes);
-        QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out && !t.futures->fetching.out);
         QVERIFY2(!out.text().contains("Get Value"), qPrintable(out.text()));
-        const MarketState& state = futures ? t.futures_state : t.stock_state;
+        const MarketState& state = futures ? t.futures->state : t.stocks->state;
         const QString unknown = codes[shown.indexOf("--")];
         QCOMPARE(state.unknown, QStringList{unknown});
         QCOMPARE(state.entries.size(), std::size_t(4));
         QCOMPARE(state.entries[0].name, std::string("NAME"));
 
-        futures ? t.mode_futures = 1 : t.mode = 1;
-        t.polling_status = 1;
+        futures ? t.futures->mode = 1 : t.stocks->mode = 1;
+        t.view->rotation[0] = 1;
         QStringList seen;
         QStringList changes;
         for (int step = 0; step < codes.size(); ++step) {
-            futures ? t.show_value_futures_polling(codes, t.down_style, t.default_style)
-                    : t.show_value_polling(codes, t.down_style, t.default_style);
+            futures ? t.show_value_futures_polling(codes, t.view->down_style, t.view->default_style)
+                    : t.show_value_polling(codes, t.view->down_style, t.view->default_style);
             seen << t.label_value->text();
             changes << t.label_rate->text();
         }
@@ -211,7 +211,7 @@ private slots:
         for (MonitorRule& rule : rules.monitor_data) rule.up = 1e-9;
         t.get_monitor_data(rules);
         QSignalSpy alerts(t.base_signal, &BaseSignal::signal_monitor_msg);
-        t.symbol = codes;
+        t.stocks->codes = codes;
         t.on_monitor_data();
         QStringList compared;
         for (const auto& arguments : alerts) {
@@ -257,15 +257,15 @@ private slots:
         CaptureStdout out;
         const QStringList codes{"sz000001", "sh600000"};
         t.get_value(codes);
-        QTRY_VERIFY(!t.stock_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out);
         QVERIFY2(out.text().contains(printed), qPrintable(out.text()));
         QCOMPARE(t.label_value->text(), QString("错误"));
-        QCOMPARE(texts(t.current), kept);
-        QVERIFY(t.stock_state.unknown.isEmpty());
+        QCOMPARE(texts(t.stocks->prices), kept);
+        QVERIFY(t.stocks->state.unknown.isEmpty());
         if (kept.isEmpty()) return;
-        t.mode = 1;
+        t.stocks->mode = 1;
         for (int step = 0; step < 2; ++step) {
-            t.show_value_polling(codes, t.down_style, t.default_style);
+            t.show_value_polling(codes, t.view->down_style, t.view->default_style);
             QCOMPARE(t.label_value->text(), kept[0]);
         }
     }
@@ -285,18 +285,18 @@ private slots:
         t.data_source = "SINA1";
         QDateTime now = china("2026-12-14 10:00");
         t.clock = [&now] { return now; };
-        const MarketState& state = futures ? t.futures_state : t.stock_state;
+        const MarketState& state = futures ? t.futures->state : t.stocks->state;
         const auto fetch_at = [&](const char* at) {
             now = china(at);
             futures ? t.get_value_futures({"AU0", "ZZ0"}) : t.get_value({"sz000001", "sh999999"});
-            QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+            QTRY_VERIFY(!t.stocks->fetching.out && !t.futures->fetching.out);
         };
         QVERIFY(!state.last_answer.isValid());
         fetch_at("2026-12-14 10:00");
         QCOMPARE(state.last_answer, china("2026-12-14 10:00"));
         QCOMPARE(state.failures, 0);
         QVERIFY(!state.failing_since.isValid());
-        QCOMPARE(state.unknown, QStringList{futures ? "ZZ0" : "SH999999"});
+        QCOMPARE(state.unknown, QStringList{futures ? "ZZ0" : "sh999999"});
 
         services.main.set_handler(unavailable);
         fetch_at("2026-12-14 10:01");
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(state.failures, 0);
         QVERIFY(!state.failing_since.isValid());
         QCOMPARE(state.last_answer, china("2026-12-14 10:03"));
-        const MarketState& other = futures ? t.stock_state : t.futures_state;
+        const MarketState& other = futures ? t.stocks->state : t.futures->state;
         QVERIFY(!other.last_answer.isValid() && other.failures == 0);
     }
 
@@ -360,8 +360,8 @@ private slots:
         };
         apply(older);
         apply(newer);
-        const TidewickApp::Fetching& fetch = futures ? t.futures_fetch : t.stock_fetch;
-        const QuoteSeries& current = futures ? t.current_futures : t.current;
+        const Fetching& fetch = futures ? t.futures->fetching : t.stocks->fetching;
+        const QuoteSeries& current = futures ? t.futures->prices : t.stocks->prices;
         QTRY_VERIFY(!fetch.out);
         QCOMPARE(texts(current).join(" "), prices);
         QVERIFY(services.main.wait_replies() && services.w_line.wait_replies());
@@ -401,16 +401,16 @@ private slots:
                     : t.set_base(settings(codes, 2000, 1));
         };
         apply(before);
-        QTRY_VERIFY(!t.stock_fetch.out && !t.futures_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out && !t.futures->fetching.out);
         services.main.set_handler(held);
         apply(after);
-        t.time_polling->stop();
-        t.time_polling_futures->stop();
-        t.polling_status = 1;
+        t.stocks->display->stop();
+        t.futures->display->stop();
+        t.view->rotation[0] = 1;
         QStringList seen;
         for (int step = 0; step < after.size(); ++step) {
-            futures ? t.show_value_futures_polling(after, t.down_style, t.default_style)
-                    : t.show_value_polling(after, t.down_style, t.default_style);
+            futures ? t.show_value_futures_polling(after, t.view->down_style, t.view->default_style)
+                    : t.show_value_polling(after, t.view->down_style, t.view->default_style);
             seen << t.label_value->text();
         }
         QCOMPARE(seen, shown);
@@ -431,7 +431,7 @@ private slots:
             if (shown[i] != "--") expected << QString::number(i);
         }
         QCOMPARE(compared, expected);
-        QVERIFY(futures ? t.futures_fetch.out : t.stock_fetch.out);
+        QVERIFY(futures ? t.futures->fetching.out : t.stocks->fetching.out);
     }
 
     // Numbers no market shows are shown, and compared, as no number; the
@@ -462,13 +462,13 @@ private slots:
         t.data_source = source;
         const QStringList codes{"sz000001", "sz000009"};
         t.get_value(codes);
-        QTRY_VERIFY(!t.stock_fetch.out);
-        t.mode = 1;
-        t.polling_status = 1;
-        t.show_value_polling(codes, t.down_style, t.default_style);
+        QTRY_VERIFY(!t.stocks->fetching.out);
+        t.stocks->mode = 1;
+        t.view->rotation[0] = 1;
+        t.show_value_polling(codes, t.view->down_style, t.view->default_style);
         QTest::qWait(300);  // the floating ticker follows its text every 200 ms
         const int width = t.width();
-        t.show_value_polling(codes, t.down_style, t.default_style);
+        t.show_value_polling(codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.label_value->text(), shown);
         QCOMPARE(t.label_rate->text() == "--", shown == "--");
 
@@ -492,18 +492,17 @@ private slots:
         TidewickApp& t = services.ticker();
         t.label_rate->setText("-1.0%");
         t.get_value_futures({"AU0"});
-        QTRY_VERIFY(!t.futures_fetch.out);
+        QTRY_VERIFY(!t.futures->fetching.out);
         QCOMPARE(t.label_value->text(), QString("错误"));
         QCOMPARE(t.label_rate->text(), QString("-1.0%"));
 
         t.label_value->setText("12.0");
-        t.symbol_is_enable = true;
-        t.futures_is_enable = true;
+        t.stocks->applied = true;
+        t.futures->applied = true;
         t.add_futures_ui();
-        t.double_ = true;
         t.get_value_futures({"AU0"});
-        QTRY_VERIFY(!t.futures_fetch.out);
-        QCOMPARE(t.label_value_2->text(), QString("错误"));
+        QTRY_VERIFY(!t.futures->fetching.out);
+        QCOMPARE(t.view->pair(1).top->text(), QString("错误"));
         QCOMPARE(t.label_value->text(), QString("12.0"));
     }
 
@@ -521,16 +520,16 @@ private slots:
         QFETCH(bool, running);
         LocalServices services;
         TidewickApp& t = services.ticker();
-        t.time_polling->start();
+        t.stocks->display->start();
         t.clock = [now] { return now; };
         t.start();
-        QCOMPARE(t.time->isActive(), running);
-        QCOMPARE(t.start_status, !running);
-        const int id = t.time->timerId();
+        QCOMPARE(t.stocks->quotes->isActive(), running);
+        QCOMPARE(t.stocks->entering, !running);
+        const int id = t.stocks->quotes->timerId();
         t.start();  // the next check leaves a running timer alone
-        QCOMPARE(t.time->timerId(), id);
-        QVERIFY(t.time_polling->isActive());
-        QVERIFY(!t.time_futures->isActive());
+        QCOMPARE(t.stocks->quotes->timerId(), id);
+        QVERIFY(t.stocks->display->isActive());
+        QVERIFY(!t.futures->quotes->isActive());
     }
 
     void futures_gate_data() {
@@ -550,11 +549,11 @@ private slots:
         TidewickApp& t = services.ticker();
         t.clock = [now] { return now; };
         t.start_futures();
-        QCOMPARE(t.time_futures->isActive(), running);
-        const int id = t.time_futures->timerId();
+        QCOMPARE(t.futures->quotes->isActive(), running);
+        const int id = t.futures->quotes->timerId();
         t.start_futures();
-        QCOMPARE(t.time_futures->timerId(), id);
-        QVERIFY(!t.time->isActive());
+        QCOMPARE(t.futures->quotes->timerId(), id);
+        QVERIFY(!t.stocks->quotes->isActive());
     }
 
     // What start-up builds: the gate checks every minute from the start.
@@ -570,8 +569,8 @@ private slots:
         TidewickApp& t = services.ticker();
         t.clock = [] { return QTime(10, 0); };
         t.time_start->start(1);
-        QTRY_VERIFY(t.time->isActive());
-        QVERIFY(t.time_futures->isActive());
+        QTRY_VERIFY(t.stocks->quotes->isActive());
+        QVERIFY(t.futures->quotes->isActive());
     }
 
     // With the calendar on, it alone decides, in China time: a clock of
@@ -604,8 +603,8 @@ private slots:
         t.clock = [now] { return now; };
         t.start();
         t.start_futures();
-        QTEST(t.time->isActive(), "stocks");
-        QTEST(t.time_futures->isActive(), "futures");
+        QTEST(t.stocks->quotes->isActive(), "stocks");
+        QTEST(t.futures->quotes->isActive(), "futures");
     }
 
     // With the calendar on, a session's open and close each fetch on the
@@ -619,21 +618,21 @@ private slots:
         t.data_source = "SINA1";
         const auto requests = [&] { return static_cast<int>(services.main.requests().size()); };
         t.set_base(settings({"sz000001"}, 60000, 1));
-        QTRY_VERIFY(!t.stock_fetch.out);
-        QVERIFY(t.time->isActive());
+        QTRY_VERIFY(!t.stocks->fetching.out);
+        QVERIFY(t.stocks->quotes->isActive());
         // A second before the close, and a tenth past it.
-        QCOMPARE(t.stock_edge->interval(), 1100);
+        QCOMPARE(t.stocks->edge->interval(), 1100);
         int before = requests();
         now = china("2026-12-14 11:30:00");
-        QTRY_VERIFY_WITH_TIMEOUT(!t.time->isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.stocks->quotes->isActive(), 3000);
         QTRY_COMPARE(requests(), before + 1);  // the closing values
         // The next edge is the afternoon's open: its first values come then.
         now = china("2026-12-14 12:59:59");
         t.start();
-        QCOMPARE(t.stock_edge->interval(), 1100);
+        QCOMPARE(t.stocks->edge->interval(), 1100);
         before = requests();
         now = china("2026-12-14 13:00:00");
-        QTRY_VERIFY_WITH_TIMEOUT(t.time->isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(t.stocks->quotes->isActive(), 3000);
         QTRY_COMPARE(requests(), before + 1);
     }
 
@@ -656,10 +655,10 @@ private slots:
 
         // Once no fetch is out every request sent is counted, and the quote
         // timer cannot tick before the gate runs.
-        QTRY_VERIFY(!t.stock_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out);
         int before = requests();
         gate_at("2026-12-14 11:31");
-        QVERIFY(!t.time->isActive());
+        QVERIFY(!t.stocks->quotes->isActive());
         QTRY_COMPARE(requests(), before + 1);  // the closing values
         for (const char* lunch : {"2026-12-14 12:00", "2026-12-14 12:59"}) {
             gate_at(lunch);
@@ -667,10 +666,10 @@ private slots:
             QCOMPARE(requests(), before + 1);
         }
         gate_at("2026-12-14 13:00");
-        QVERIFY(t.time->isActive());
+        QVERIFY(t.stocks->quotes->isActive());
         QTRY_VERIFY(requests() >= before + 3);
 
-        QTRY_VERIFY(!t.stock_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out);
         before = requests();
         gate_at("2026-12-14 15:01");
         QTRY_COMPARE(requests(), before + 1);
@@ -715,9 +714,9 @@ private slots:
         t.set_base(settings({"sz000001"}, 100, 1));
         t.time_start->start(50);
         QTest::qWait(600);
-        QTRY_VERIFY(!t.stock_fetch.out);
+        QTRY_VERIFY(!t.stocks->fetching.out);
         QCOMPARE(services.main.requests().size() > 1, polls);
-        QCOMPARE(t.time->isActive(), polls);
+        QCOMPARE(t.stocks->quotes->isActive(), polls);
     }
 
     // Futures: the gold night session runs to 02:30; one fetch as it
@@ -730,17 +729,17 @@ private slots:
         t.clock = [&now] { return now; };
         t.data_source = "SINA1";
         t.set_futures(settings({"AU0"}, 100, 1));
-        QVERIFY(t.time_futures->isActive());
-        t.time_futures->stop();  // only the gate's own fetch counts from here
-        QTRY_VERIFY(!t.futures_fetch.out);
+        QVERIFY(t.futures->quotes->isActive());
+        t.futures->quotes->stop();  // only the gate's own fetch counts from here
+        QTRY_VERIFY(!t.futures->fetching.out);
         const int before = static_cast<int>(services.main.requests().size());
         now = china("2026-12-12 02:31");
         t.start_futures();
-        QTRY_VERIFY(!t.futures_fetch.out);
+        QTRY_VERIFY(!t.futures->fetching.out);
         QCOMPARE(static_cast<int>(services.main.requests().size()), before + 1);
         now = china("2026-12-12 10:00");
         t.start_futures();
-        QVERIFY(!t.time_futures->isActive());
+        QVERIFY(!t.futures->quotes->isActive());
         QCOMPARE(static_cast<int>(services.main.requests().size()), before + 1);
     }
 
@@ -763,19 +762,19 @@ private slots:
         t.clock = [] { return QTime(10, 0); };
         t.data_source = "SINA1";
         emit t.base_signal->signal_symbol(settings(codes, interval, 3));
-        QCOMPARE(t.time->interval(), interval);
-        QVERIFY(t.time->isActive());
-        QCOMPARE(t.time_polling->interval(), step);
-        QVERIFY(t.time_polling->isActive());
-        QCOMPARE(t.mode, 3);
-        QCOMPARE(t.symbol, codes);
+        QCOMPARE(t.stocks->quotes->interval(), interval);
+        QVERIFY(t.stocks->quotes->isActive());
+        QCOMPARE(t.stocks->display->interval(), step);
+        QVERIFY(t.stocks->display->isActive());
+        QCOMPARE(t.stocks->mode, 3);
+        QCOMPARE(t.stocks->codes, codes);
 
         t.clock = [] { return QTime(18, 0); };  // applied out of hours: no quote timer
         emit t.base_signal->signal_futures(settings(codes, interval, 2));
-        QCOMPARE(t.time_polling_futures->interval(), step);
-        QVERIFY(t.time_polling_futures->isActive());
-        QVERIFY(!t.time_futures->isActive());
-        QCOMPARE(t.mode_futures, 2);
+        QCOMPARE(t.futures->display->interval(), step);
+        QVERIFY(t.futures->display->isActive());
+        QVERIFY(!t.futures->quotes->isActive());
+        QCOMPARE(t.futures->mode, 2);
     }
 
     // Whichever market arrives second widens the ticker and adds the second
@@ -788,14 +787,14 @@ private slots:
             const SymbolSettings stocks = settings({"sz000001"}, 2000, 1);
             const SymbolSettings futures = settings({"AU0"}, 2000, 1);
             stocks_first ? t.set_base(stocks) : t.set_futures(futures);
-            QVERIFY(!t.double_);
+            QVERIFY(!t.view->two_pairs());
             QCOMPARE(t.ticker_width(), 55);
             stocks_first ? t.set_futures(futures) : t.set_base(stocks);
-            QVERIFY(t.double_);
+            QVERIFY(t.view->two_pairs());
             QCOMPARE(t.ticker_width(), 110);
             QVERIFY(t.width() >= 110);
-            QCOMPARE(t.polling_status_futures, 1);
-            QVERIFY(t.label_value_2);
+            QCOMPARE(t.view->rotation[1], 1);
+            QVERIFY(t.view->pair(1).top);
             t.set_base(stocks);
             t.set_futures(futures);
             QCOMPARE(t.findChildren<QLabel*>().size(), 4);
@@ -816,14 +815,14 @@ private slots:
         LocalServices services;
         TidewickApp& t = services.ticker();
         save_keys(services.fixture.path(), "config", {{"background_button", stored}});
-        QVERIFY(t.background_button);
-        QVERIFY(!t.monitor_button);
+        QVERIFY(t.tray_menu->background_button);
+        QVERIFY(!t.tray_menu->monitor_button);
         t.set_futures(settings({"AU0"}, 2000, 1));
-        QCOMPARE(t.background_button, enabled);
-        QVERIFY(t.monitor_button);
+        QCOMPARE(t.tray_menu->background_button, enabled);
+        QVERIFY(t.tray_menu->monitor_button);
         save_keys(services.fixture.path(), "config", {{"background_button", "true"}});
         t.set_futures(settings({"AU0"}, 2000, 1));
-        QCOMPARE(t.background_button, enabled);  // never turns true again
+        QCOMPARE(t.tray_menu->background_button, enabled);  // never turns true again
     }
 
     // A service that takes nearly the 3 s a request may last: the GUI keeps
@@ -844,8 +843,8 @@ private slots:
         TidewickApp& t = services.ticker();
         t.clock = [] { return QTime(10, 0); };
         t.data_source = "SINA1";
-        t.current = {QuoteNumber{1, true}};  // what an earlier fetch left
-        t.current_futures = {QuoteNumber{2, true}};
+        t.stocks->prices = {QuoteNumber{1, true}};  // what an earlier fetch left
+        t.futures->prices = {QuoteNumber{2, true}};
 
         QElapsedTimer since_tick;
         qint64 longest_gap = 0;
@@ -854,23 +853,23 @@ private slots:
                 [&] { longest_gap = std::max(longest_gap, since_tick.restart()); });
         since_tick.start();
         ticking.start(50);
-        t.symbol = QStringList{"sz000001"};
-        t.symbol_futures = QStringList{"AU0"};
-        t.get_value(t.symbol);
-        t.get_value_futures(t.symbol_futures);
-        t.time->start(200);  // ticks while the fetches are out
-        t.time_futures->start(200);
+        t.stocks->codes = QStringList{"sz000001"};
+        t.futures->codes = QStringList{"AU0"};
+        t.get_value(t.stocks->codes);
+        t.get_value_futures(t.futures->codes);
+        t.stocks->quotes->start(200);  // ticks while the fetches are out
+        t.futures->quotes->start(200);
         QTest::qWait(1500);
         QCOMPARE(quote_requests.load(), 2);  // one per market
-        QCOMPARE(t.current.size(), std::size_t(1));
-        QCOMPARE(t.current[0]->value, 1.0);
-        QCOMPARE(t.current_futures[0]->value, 2.0);
-        t.time->stop();
-        t.time_futures->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!t.stock_fetch.out && !t.futures_fetch.out, 10000);
+        QCOMPARE(t.stocks->prices.size(), std::size_t(1));
+        QCOMPARE(t.stocks->prices[0]->value, 1.0);
+        QCOMPARE(t.futures->prices[0]->value, 2.0);
+        t.stocks->quotes->stop();
+        t.futures->quotes->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.stocks->fetching.out && !t.futures->fetching.out, 10000);
         ticking.stop();
-        QCOMPARE(texts(t.current), QStringList({"11.0"}));
-        QCOMPARE(texts(t.current_futures), QStringList({"505.0"}));
+        QCOMPARE(texts(t.stocks->prices), QStringList({"11.0"}));
+        QCOMPARE(texts(t.futures->prices), QStringList({"505.0"}));
         // A fetch that held the loop would hold it for the service's whole
         // 2.5 s; a busy machine (sanitizers, parallel tests) may delay a
         // 50 ms tick by a few hundred.
@@ -887,18 +886,18 @@ private slots:
         });
         TidewickApp& t = services.ticker();
         emit t.base_signal->signal_symbol(settings({"SZ000001"}, 2000, 1));
-        QVERIFY(t.stock_fetch.out);
-        QVERIFY(t.time_polling->isActive());
+        QVERIFY(t.stocks->fetching.out);
+        QVERIFY(t.stocks->display->isActive());
     }
 
     void confirmation_flags() {
         LocalServices services;
         TidewickApp& t = services.ticker();
         emit t.base_signal->signal_msg_status();
-        QVERIFY(!t.msg_status);
-        QVERIFY(t.msg_futures_status);
+        QVERIFY(!t.tray_menu->msg_status);
+        QVERIFY(t.tray_menu->msg_futures_status);
         emit t.base_signal->signal_msg_futures_status();
-        QVERIFY(!t.msg_futures_status);
+        QVERIFY(!t.tray_menu->msg_futures_status);
     }
 };
 

@@ -49,10 +49,10 @@ private slots:
         TickerFixture fixture(stocks_and_futures(text, "False"));
         TidewickApp& t = fixture.ticker();
         QCOMPARE(t.run_status_polling, on);
-        QCOMPARE(t.symbol_is_enable, on);
-        QCOMPARE(t.setting != nullptr, on);  // built ahead only when something is restored
-        QVERIFY(!t.futures_is_enable);
-        if (on) QCOMPARE(t.symbol, QStringList({"SZ000001", "SH600000"}));
+        QCOMPARE(t.stocks->applied, on);
+        QCOMPARE(t.tray_menu->setting != nullptr, on);  // built ahead only when something is restored
+        QVERIFY(!t.futures->applied);
+        if (on) QCOMPARE(t.stocks->codes, QStringList({"SZ000001", "SH600000"}));
     }
 
     void interval_texts_data() {
@@ -71,11 +71,11 @@ private slots:
                  << TickerFixture::Setting{"futures", "interval", stored};
         TickerFixture fixture(settings);
         TidewickApp& t = fixture.ticker();
-        QCOMPARE(t.time->interval(), interval);
-        QCOMPARE(t.time_polling->interval(), interval / 2);  // two stock codes
-        QCOMPARE(t.time_futures->interval(), interval);
-        QCOMPARE(t.time_polling_futures->interval(), interval);
-        QVERIFY(t.double_);  // both restored: two columns from the start
+        QCOMPARE(t.stocks->quotes->interval(), interval);
+        QCOMPARE(t.stocks->display->interval(), interval / 2);  // two stock codes
+        QCOMPARE(t.futures->quotes->interval(), interval);
+        QCOMPARE(t.futures->display->interval(), interval);
+        QVERIFY(t.view->two_pairs());  // both restored: two columns from the start
     }
 
     // Keys the file lacks and a mode that is no whole number read as on the
@@ -87,11 +87,11 @@ private slots:
                     "[setting]\r\npolling = True\r\nfutures = True\r\n" +
                         kClosedEndpoints);
         const auto t = TidewickApp::create();
-        QCOMPARE(t->symbol, QStringList({"SZ002594"}));
-        QCOMPARE(t->mode, 1);
-        QCOMPARE(t->time->interval(), 2000);
-        QCOMPARE(t->symbol_futures, QStringList({"AG0"}));
-        QCOMPARE(t->mode_futures, 7);  // shown as the third mode
+        QCOMPARE(t->stocks->codes, QStringList({"SZ002594"}));
+        QCOMPARE(t->stocks->mode, 1);
+        QCOMPARE(t->stocks->quotes->interval(), 2000);
+        QCOMPARE(t->futures->codes, QStringList({"AG0"}));
+        QCOMPARE(t->futures->mode, 7);  // shown as the third mode
     }
 
     void file_without_setting_gets_it_once() {
@@ -100,7 +100,7 @@ private slots:
         write_bytes(files.path(), old);
         {
             const auto t = TidewickApp::create();
-            QVERIFY(!t->setting && !t->symbol_is_enable);
+            QVERIFY(!t->tray_menu->setting && !t->stocks->applied);
         }
         QCOMPARE(read_bytes(files.path()), old + setting_block().toUtf8());
         const auto again = TidewickApp::create();
@@ -114,7 +114,7 @@ private slots:
                     "[base]\r\nsymbol = SZ000001\r\n\r\n[setting]\r\npolling = True\r\n" +
                         kClosedEndpoints);
         const auto t = TidewickApp::create();
-        QVERIFY(t->symbol_is_enable);
+        QVERIFY(t->stocks->applied);
         const QByteArray after = read_bytes(fixture.path());
         QCOMPARE(after.count("[setting]"), 1);
         const auto ini = read_user_data(fixture.path());
@@ -133,9 +133,9 @@ private slots:
         TidewickApp& t = fixture.ticker();
         QCOMPARE(answers.boxes.size(), 1);
         QCOMPARE(answers.boxes[0].text, QString("“代码(1)”必须有值。"));
-        QVERIFY(!t.symbol_is_enable);
-        QVERIFY(t.futures_is_enable);
-        QVERIFY(!t.monitor_data);
+        QVERIFY(!t.stocks->applied);
+        QVERIFY(t.futures->applied);
+        QVERIFY(!t.alerts->monitor_data);
     }
 
     // A stored code that the page would refuse (the services would take
@@ -173,8 +173,8 @@ private slots:
                  "每个“代码”只能填一个代码，不能含逗号、空格或控制字符。以下保存的代码已跳过：" +
                      told);
         const bool on = !restored.isEmpty();
-        QCOMPARE(section == "base" ? t.symbol_is_enable : t.futures_is_enable, on);
-        if (on) QCOMPARE(section == "base" ? t.symbol : t.symbol_futures, restored);
+        QCOMPARE(section == "base" ? t.stocks->applied : t.futures->applied, on);
+        if (on) QCOMPARE(section == "base" ? t.stocks->codes : t.futures->codes, restored);
         const auto ini = read_user_data(fixture.path());
         for (int i = 0; i < 4; ++i) QCOMPARE(ini->value_or(section, keys[i], ""), stored[i]);
     }
@@ -202,9 +202,9 @@ private slots:
         TickerFixture fixture(settings);
         TidewickApp& t = fixture.ticker();
         QCOMPARE(answers.boxes.size(), 0);
-        QCOMPARE(section == "base" ? t.symbol : t.symbol_futures, restored);
-        SymbolPage* page = section == "base" ? static_cast<SymbolPage*>(t.setting->ui_base)
-                                             : t.setting->ui_futures;
+        QCOMPARE(section == "base" ? t.stocks->codes : t.futures->codes, restored);
+        SymbolPage* page = section == "base" ? static_cast<SymbolPage*>(t.tray_menu->setting->ui_base)
+                                             : t.tray_menu->setting->ui_futures;
         QCOMPARE(page->findChild<QLineEdit*>("lineEdit")->text(), restored[0]);
         const auto ini = read_user_data(fixture.path());
         for (int i = 0; i < 4; ++i) QCOMPARE(ini->value_or(section, keys[i], ""), stored[i]);
@@ -224,9 +224,9 @@ private slots:
                  << TickerFixture::Setting{"monitor", "symbol_1_up", "50"};
         TickerFixture fixture(settings);
         TidewickApp& t = fixture.ticker();
-        QVERIFY(t.setting);  // built ahead either way
-        QCOMPARE(t.monitor_data.has_value(), restored);
-        QCOMPARE(t.time_monitor->isActive(), restored);
+        QVERIFY(t.tray_menu->setting);  // built ahead either way
+        QCOMPARE(t.alerts->monitor_data.has_value(), restored);
+        QCOMPARE(t.alerts->time_monitor->isActive(), restored);
     }
 
     // The dialog built ahead serves every later opening, with what its
@@ -234,12 +234,12 @@ private slots:
     void tray_entry_reuses_the_dialog() {
         TickerFixture fixture(stocks_and_futures("True", "False"));
         TidewickApp& t = fixture.ticker();
-        UiSettingQWidget* ahead = t.setting.get();
+        UiSettingQWidget* ahead = t.tray_menu->setting.get();
         ahead->ui_base->lineEdit_4->setText("typed, not applied");
         for (int i = 0; i < 2; ++i) {
-            QTimer::singleShot(0, &t, [&] { t.setting->close(); });
+            QTimer::singleShot(0, &t, [&] { t.tray_menu->setting->close(); });
             t.tray_menu_setting();
-            QCOMPARE(t.setting.get(), ahead);
+            QCOMPARE(t.tray_menu->setting.get(), ahead);
         }
         QCOMPARE(ahead->ui_base->lineEdit_4->text(), QString("typed, not applied"));
         QVERIFY(ahead->pushButton_monitor->isEnabled());

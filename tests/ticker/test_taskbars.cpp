@@ -106,15 +106,15 @@ private slots:
         TickerFixture fixture({}, false);
         const auto ticker = on_two_monitors(fixture, "all");
         QVERIFY(ticker->docked());
-        QTRY_COMPARE(ticker->copies.size(), std::size_t{1});
-        TickerCopy& copy = *ticker->copies.front();
+        QTRY_COMPARE(ticker->placement->copies.size(), std::size_t{1});
+        TickerCopy& copy = *ticker->placement->copies.front();
         QTRY_VERIFY(copy.isVisible());
         QCOMPARE(copy.geometry(), floating_on(two_monitors({kPrimaryBar, kSecondBar})[1], copy.size()));
         QVERIFY(copy.testAttribute(Qt::WA_TranslucentBackground));
 
-        ticker->current = {QuoteNumber{12.34, false}};
-        ticker->percent = {QuoteNumber{-1.5, false}};
-        ticker->show_value_polling({"SZ000001"}, ticker->down_style, ticker->default_style);
+        ticker->stocks->prices = {QuoteNumber{12.34, false}};
+        ticker->stocks->changes = {QuoteNumber{-1.5, false}};
+        ticker->show_value_polling({"SZ000001"}, ticker->view->down_style, ticker->view->default_style);
         QCOMPARE(ticker->label_value->text(), "12.34");
         QCOMPARE(copy.text_at(0, 0), "12.34");
         QCOMPARE(copy.text_at(1, 0), ticker->label_rate->text());
@@ -134,10 +134,10 @@ private slots:
             t.screens = [] { return std::vector<Screen>{kSecond, kPrimary}; };
         });
         ticker->show();
-        QTRY_COMPARE(ticker->copies.size(), std::size_t{1});
-        ticker->time_set_taskbar->stop();
+        QTRY_COMPARE(ticker->placement->copies.size(), std::size_t{1});
+        ticker->placement->follow_timer->stop();
         ticker->setFixedSize(ticker->width() + 40, ticker->height());
-        QCOMPARE(ticker->copies.front()->size(), ticker->size());
+        QCOMPARE(ticker->placement->copies.front()->size(), ticker->size());
     }
 
     // Beside a floating ticker, a copy takes the ticker's size, so both
@@ -147,12 +147,12 @@ private slots:
         fixture.desktop->sections = window_rect::SectionsWidth{200, 40};
         const auto ticker = on_two_monitors<Win11FloatingTidewickApp>(fixture, "all");
         ticker->setFixedSize(103, 62);
-        QTRY_COMPARE(ticker->copies.size(), std::size_t{1});
-        QTRY_COMPARE(ticker->copies.front()->size(), QSize(103, 62));
+        QTRY_COMPARE(ticker->placement->copies.size(), std::size_t{1});
+        QTRY_COMPARE(ticker->placement->copies.front()->size(), QSize(103, 62));
         // Grown between two ticks, the ticker takes its copy along at once.
-        ticker->time_set_taskbar->stop();
+        ticker->placement->follow_timer->stop();
         ticker->setFixedSize(120, 62);
-        const TickerCopy& copy = *ticker->copies.front();
+        const TickerCopy& copy = *ticker->placement->copies.front();
         QCOMPARE(copy.geometry(), floating_on(two_monitors({kPrimaryBar, kSecondBar})[1], {120, 62}));
     }
 
@@ -165,7 +165,7 @@ private slots:
         const Spot second = two_monitors({kPrimaryBar, kSecondBar})[1];
         QTRY_VERIFY(!ticker->docked());
         QTRY_COMPARE(ticker->geometry(), floating_on(second, ticker->size()));
-        QVERIFY(ticker->copies.empty());
+        QVERIFY(ticker->placement->copies.empty());
         // Not even for a moment, nor does it look for the rebar again.
         const int searches = fixture.desktop->taskbar_searches;
         QTest::qWait(400);  // two follow ticks

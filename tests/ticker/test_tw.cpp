@@ -37,15 +37,15 @@ private slots:
         QVERIFY(QFileInfo::exists(user_data_path()));
         QCOMPARE(ticker.label_value->text(), QString("0000.00"));
         QCOMPARE(ticker.label_rate->text(), QString("-00.00%"));
-        QCOMPARE(ticker.label_value->styleSheet(), TidewickApp::light);
-        QCOMPARE(ticker.label_rate->styleSheet(), TidewickApp::light);
+        QCOMPARE(ticker.label_value->styleSheet(), styles::light);
+        QCOMPARE(ticker.label_rate->styleSheet(), styles::light);
         QCOMPARE(ticker.palette().color(QPalette::Window), QColor("#101010"));
         QCOMPARE(ticker.label_value->font().pointSize(), 10);
         QCOMPARE(ticker.data_source, QString("SNOWBALL"));
         QVERIFY(ticker.time_start->isActive());
-        QVERIFY(ticker.time_set_taskbar->isActive());
-        for (QTimer* stopped : {ticker.time, ticker.time_futures, ticker.time_polling,
-                                ticker.time_polling_futures, ticker.time_monitor}) {
+        QVERIFY(ticker.placement->follow_timer->isActive());
+        for (QTimer* stopped : {ticker.stocks->quotes, ticker.futures->quotes, ticker.stocks->display,
+                                ticker.futures->display, ticker.alerts->time_monitor}) {
             QVERIFY(!stopped->isActive());
         }
     }
@@ -53,11 +53,11 @@ private slots:
     void background_rule_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("style");
-        QTest::newRow("light preset, upper case") << "#EEEEEE" << TidewickApp::dark;
-        QTest::newRow("one step from light") << "#eeeeef" << TidewickApp::light;
-        QTest::newRow("light transparent") << "#c7c8c7" << TidewickApp::dark;
-        QTest::newRow("dark transparent") << "#212221" << TidewickApp::light;
-        QTest::newRow("custom") << "#ff8000" << TidewickApp::light;
+        QTest::newRow("light preset, upper case") << "#EEEEEE" << styles::dark;
+        QTest::newRow("one step from light") << "#eeeeef" << styles::light;
+        QTest::newRow("light transparent") << "#c7c8c7" << styles::dark;
+        QTest::newRow("dark transparent") << "#212221" << styles::light;
+        QTest::newRow("custom") << "#ff8000" << styles::light;
     }
     void background_rule() {
         QFETCH(QString, stored);
@@ -66,7 +66,7 @@ private slots:
                                               "\"\r\n[data_source]\r\nsource = SINA2\r\n");
         const auto created = TidewickApp::create();
         TidewickApp& ticker = *created;
-        QCOMPARE(ticker.default_style, style);
+        QCOMPARE(ticker.view->default_style, style);
         QCOMPARE(ticker.label_rate->styleSheet(), style);
         QCOMPARE(ticker.palette().color(QPalette::Window), QColor(stored));
         QCOMPARE(ticker.data_source, QString("SINA2"));
@@ -77,9 +77,9 @@ private slots:
         TidewickApp& ticker = *created;
         emit ticker.base_signal->signal_background_color(QColor("#eeeeee"));
         QCOMPARE(ticker.palette().color(QPalette::Window), QColor("#eeeeee"));
-        QCOMPARE(ticker.label_value->styleSheet(), TidewickApp::dark);
+        QCOMPARE(ticker.label_value->styleSheet(), styles::dark);
         emit ticker.base_signal->signal_background_color(QColor("#212221"));
-        QCOMPARE(ticker.label_value->styleSheet(), TidewickApp::light);
+        QCOMPARE(ticker.label_value->styleSheet(), styles::light);
     }
 
     void missing_or_broken_settings_keep_the_defaults() {
@@ -140,12 +140,12 @@ private slots:
         const auto created = TidewickApp::create();
         TidewickApp& ticker = *created;
         ticker.add_futures_ui();
-        QCOMPARE(ticker.gridLayout->itemAtPosition(0, 1)->widget(), ticker.label_value_2);
-        QCOMPARE(ticker.gridLayout->itemAtPosition(1, 1)->widget(), ticker.label_rate_2);
-        QCOMPARE(ticker.label_value_2->text(), QString("0000.00"));
-        QCOMPARE(ticker.label_rate_2->text(), QString("-00.00%"));
-        QCOMPARE(ticker.label_rate_2->font().pointSize(), 10);
-        QVERIFY(ticker.label_value_2->styleSheet().isEmpty());
+        QCOMPARE(ticker.gridLayout->itemAtPosition(0, 1)->widget(), ticker.view->pair(1).top);
+        QCOMPARE(ticker.gridLayout->itemAtPosition(1, 1)->widget(), ticker.view->pair(1).bottom);
+        QCOMPARE(ticker.view->pair(1).top->text(), QString("0000.00"));
+        QCOMPARE(ticker.view->pair(1).bottom->text(), QString("-00.00%"));
+        QCOMPARE(ticker.view->pair(1).bottom->font().pointSize(), 10);
+        QVERIFY(ticker.view->pair(1).top->styleSheet().isEmpty());
     }
 
     void close_stops_the_timers() {
@@ -155,7 +155,7 @@ private slots:
         CaptureStdout out;
         ticker.close();
         QCOMPARE(out.text(), QString("Close Event\nClose End\n"));
-        QVERIFY(!ticker.time_set_taskbar->isActive());
+        QVERIFY(!ticker.placement->follow_timer->isActive());
         QVERIFY(!ticker.time_start->isActive());
     }
 };

@@ -43,18 +43,18 @@ private slots:
         TickerFixture fixture({}, false);
         const auto ticker = floating(fixture);
         QCOMPARE(fixture.desktop->taskbar_searches, 0);  // no docking in init_ui
-        QCOMPARE(ticker->sections_width, std::optional<int>(300));
-        QCOMPARE(ticker->screen_rect, kScreen);
+        QCOMPARE(ticker->win11().sections_width, std::optional<int>(300));
+        QCOMPARE(ticker->win11().screen_rect, kScreen);
         QCOMPARE(fixture.desktop->click_through, 1);
         QVERIFY(ticker->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(ticker->testAttribute(Qt::WA_TranslucentBackground));
-        QCOMPARE(ticker->timer_topmost->interval(), 500);
+        QCOMPARE(ticker->win11().timer_topmost->interval(), 500);
         QTRY_VERIFY(fixture.desktop->topmost_checks > 0);
         // The follow timer runs the variant's follow: a wider area moves it.
         QTRY_COMPARE(ticker->pos(), beside(300));
         fixture.desktop->sections->width = 400;
         QTRY_COMPARE(ticker->pos(), beside(400));
-        QCOMPARE(ticker->time_set_taskbar->interval(), 200);
+        QCOMPARE(ticker->placement->follow_timer->interval(), 200);
         // init_action added the screen signals.
         ticker->move(0, 0);
         emit qApp->screenAdded(QGuiApplication::primaryScreen());
@@ -103,7 +103,7 @@ private slots:
         ticker->move(0, 0);
         QTRY_COMPARE(ticker->pos(), beside(300) - QPoint(30, 0));
         // Grown by its text, it moves back before any tick.
-        ticker->time_set_taskbar->stop();
+        ticker->placement->follow_timer->stop();
         ticker->setFixedSize(100, 40);
         QCOMPARE(ticker->pos(), beside(300) - QPoint(40, 0));
     }
@@ -112,7 +112,7 @@ private slots:
         TickerFixture fixture({{"data_source", "source", "SINA2"}}, false);
         const auto ticker = floating(fixture);
         QCOMPARE(ticker->data_source, QString("SINA2"));
-        QMenu* sources = ticker->tray->contextMenu()->actions().at(1)->menu();
+        QMenu* sources = ticker->tray_menu->tray->contextMenu()->actions().at(1)->menu();
         QVERIFY(sources->actions().at(2)->isChecked());
     }
 
@@ -120,8 +120,8 @@ private slots:
         TickerFixture fixture({}, false);
         const auto ticker = floating(fixture);
         ticker->close();
-        QVERIFY(!ticker->timer_topmost->isActive());
-        QVERIFY(!ticker->time_set_taskbar->isActive());
+        QVERIFY(!ticker->win11().timer_topmost->isActive());
+        QVERIFY(!ticker->placement->follow_timer->isActive());
     }
 };
 

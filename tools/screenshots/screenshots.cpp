@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     save(around(ticker.frameGeometry(), 24), "ticker");
 
     // The settings dialog as the tray opens it, without the confirmations.
-    UiSettingQWidget dialog(ticker.base_signal, ticker.tray, nullptr, true, true, false, false);
-    ticker.setting_is_active_window = true;
+    UiSettingQWidget dialog(ticker.base_signal, ticker.tray_menu->tray, nullptr, true, true, false, false);
+    ticker.tray_menu->setting_is_active_window = true;
     dialog.move(200, 120);
     dialog.show();
     const std::pair<QPushButton*, const char*> pages[] = {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     wait(4500);
     save(around(ticker.frameGeometry(), 24), "ticker_stocks_and_futures");
 
-    QMenu* menu = ticker.tray->contextMenu();
+    QMenu* menu = ticker.tray_menu->tray->contextMenu();
     menu->popup(QPoint(900, 420));
     wait(200);
     QAction* sources = menu->actions().at(1);

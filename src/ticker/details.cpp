@@ -1,14 +1,16 @@
-// What the ticker tells on demand: the details on hover (every code's quote,
-// each market's source, last answer and state), stale quotes, and the hint
-// of a first start.
+// What the ticker tells on demand: its names for the codes, the details on
+// hover, and the hint of a first start.
 
+#include "ticker/details.h"
+
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
 
-#include "app/tw.h"
 #include "dialogs/notice_window.h"
 #include "lib/config.h"
-#include "lib/switches.h"
 #include "lib/stdout_log.h"
+#include "lib/switches.h"
 
 namespace {
 
@@ -21,13 +23,6 @@ const QString kHintTitle = "Tidewick";
 const QString kHintText =
     "在%1上单击右键可打开菜单，在“设置”中添加股票和期货代码；"
     "也可按 Ctrl+Up 打开设置。";
-
-struct MarketTexts {
-    session::Market market;
-    const char* name;
-};
-const MarketTexts kMarkets[] = {{session::Market::stocks, "股票"},
-                                {session::Market::futures, "期货"}};
 
 const char* const kPhaseNames[] = {"休市", "收盘", "午休", "开盘"};  // by session::Phase
 
@@ -87,50 +82,49 @@ private:
 
 }  // namespace
 
-bool TidewickApp::stale(session::Market market) const {
-    const bool stocks = market == session::Market::stocks;
-    const MarketState& state = stocks ? stock_state : futures_state;
-    if (state.failures >= 2) return true;
-    if (!state.last_answer.isValid()) return false;
-    const qint64 interval = (stocks ? time : time_futures)->interval();
-    return state.last_answer.msecsTo(clock.now()) > 3 * interval;
+Details::Details(QWidget& ticker, TrayIcon tray, const Market& stocks, const Market& futures,
+                 const Ini& config, const GateClock& clock, HolidayCalendar& calendar)
+    : QObject(&ticker),
+      ticker_(ticker),
+      tray_(std::move(tray)),
+      stocks_(stocks),
+      futures_(futures),
+      config_(config),
+      clock_(clock),
+      calendar_(calendar) {
+    ticker.setMouseTracking(true);
+    // Qt shows tooltips only over the active window, and a docked ticker
+    // never is one.
+    ticker.setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
-// Built as the quote gates build it, when they have not yet.
-const session::Calendar& TidewickApp::holiday_calendar() {
-    if (calendar) return *calendar;
-    calendar.emplace();
-    // A bad year is left out, and said so; the others still count.
-    for (const QString& key : config.keys("holidays")) {
-        bool is_year = false;
-        const int year = key.trimmed().toInt(&is_year);
-        std::string error = "not a year";
-        if (!is_year ||
-            !calendar->add_year(year, config.value_or("holidays", key, "").toStdString(), &error)) {
-            print_line("Holidays " + key + ": " + QString::fromStdString(error));
-        }
+QString Details::alias_of(const QString& code) const {
+    const QString alias = config_.value_or("alias", code.toUpper(), "").trimmed();
+    if (!alias.isEmpty()) return alias;
+    for (const Market* market : {&stocks_, &futures_}) {
+        const QuoteEntry* entry = market->state.entry_of(code);
+        if (entry && !entry->name.empty()) return QString::fromStdString(entry->name);
     }
-    return *calendar;
+    return code;
 }
 
-QString TidewickApp::details_text(bool rich) {
-    const QString where = tray && QSystemTrayIcon::isSystemTrayAvailable() ? "托盘图标" : "行情条";
-    if (!symbol_is_enable && !futures_is_enable) return kHintText.arg(where);
-    const QDateTime now = clock.now();
-    const session::Seconds secs = clock.secs();
-    const session::Calendar& days = holiday_calendar();
+QString Details::details_text(bool rich) {
+    const QString where =
+        tray_() && QSystemTrayIcon::isSystemTrayAvailable() ? "托盘图标" : "行情条";
+    if (!stocks_.applied && !futures_.applied) return kHintText.arg(where);
+    const QDateTime now = clock_.now();
+    const session::Seconds secs = clock_.secs();
+    const session::Calendar& days = calendar_.get();
     Sheet sheet(rich);
-    for (const MarketTexts& texts : kMarkets) {
-        const bool stocks = texts.market == session::Market::stocks;
-        if (!(stocks ? symbol_is_enable : futures_is_enable)) continue;
-        const QStringList& codes = stocks ? symbol : symbol_futures;
-        const MarketState& state = stocks ? stock_state : futures_state;
+    for (const Market* market : {&stocks_, &futures_}) {
+        if (!market->applied) continue;
+        const MarketState& state = market->state;
         // A market is as open as the most open of its codes.
         session::Phase phase = session::Phase::holiday;
-        for (const QString& code : codes) {
-            phase = std::max(phase, days.phase(texts.market, code.toStdString(), secs));
+        for (const QString& code : market->codes) {
+            phase = std::max(phase, days.phase(market->row.kind, code.toStdString(), secs));
         }
-        QStringList head = {texts.name, source_in_use(texts.market),
+        QStringList head = {market->row.name, market->source_in_use(),
                             kPhaseNames[static_cast<int>(phase)]};
         head << (state.last_answer.isValid() ? "最后行情 " + when(state.last_answer, now)
                                              : QString("尚无行情"));
@@ -138,7 +132,7 @@ QString TidewickApp::details_text(bool rich) {
         QStringList columns;
         for (const char* column : kColumns) columns << column;
         sheet.row(columns, true);
-        for (const QString& code : codes) {
+        for (const QString& code : market->codes) {
             const QuoteEntry* entry = state.entry_of(code);
             const QuoteEntry none;
             const QuoteEntry& e = entry ? *entry : none;
@@ -150,7 +144,7 @@ QString TidewickApp::details_text(bool rich) {
         if (!state.unknown.isEmpty()) sheet.line("未知代码: " + state.unknown.join(", "));
         if (state.failures > 0) {
             sheet.line("获取失败，自 " + when(state.failing_since, now) + " 起");
-        } else if (stale(texts.market)) {
+        } else if (market->stale()) {
             sheet.line("行情自 " + when(state.last_answer, now) + " 起未更新");
         }
     }
@@ -162,20 +156,18 @@ QString TidewickApp::details_text(bool rich) {
 // One line per market, each code's name and percent, whole items only: the
 // Windows tray cuts its tooltip at 127 characters, and a number cut short
 // would read as another number.
-QString TidewickApp::tray_summary() const {
+QString Details::tray_summary() const {
     constexpr int kMost = 127;
     QStringList lines;
     int used = 0;
-    for (const MarketTexts& texts : kMarkets) {
-        const bool stocks = texts.market == session::Market::stocks;
-        if (!(stocks ? symbol_is_enable : futures_is_enable)) continue;
-        const QStringList& codes = stocks ? symbol : symbol_futures;
-        const QuoteSeries& changes = stocks ? percent : percent_futures;
-        QString line = texts.name;
-        for (int i = 0; i < codes.size(); ++i) {
+    for (const Market* market : {&stocks_, &futures_}) {
+        if (!market->applied) continue;
+        QString line = market->row.name;
+        for (int i = 0; i < market->codes.size(); ++i) {
             const auto at = static_cast<std::size_t>(i);
-            const QuoteValue change = at < changes.size() ? changes[at] : std::nullopt;
-            const QString item = " " + alias_of(codes[i]).left(4) + " " +
+            const QuoteValue change =
+                at < market->changes.size() ? market->changes[at] : std::nullopt;
+            const QString item = " " + alias_of(market->codes[i]).left(4) + " " +
                                  (change ? quote_number(change) + "%" : QString("--"));
             if (used + (lines.isEmpty() ? 0 : 1) + line.size() + item.size() > kMost) break;
             line += item;
@@ -187,43 +179,31 @@ QString TidewickApp::tray_summary() const {
     return lines.join('\n');
 }
 
-void TidewickApp::refresh_details() {
-    if (!switched_on(config, Switch::hover_details)) {
+void Details::refresh_details() {
+    if (!switched_on(config_, Switch::hover_details)) {
         // Switched off, or off again: no tooltip at all.
-        details_shown.clear();
-        if (!toolTip().isEmpty()) setToolTip(QString());
-        if (tray && !tray->toolTip().isEmpty()) tray->setToolTip(QString());
+        details_shown_.clear();
+        if (!ticker_.toolTip().isEmpty()) ticker_.setToolTip(QString());
+        if (tray_() && !tray_()->toolTip().isEmpty()) tray_()->setToolTip(QString());
         return;
     }
     // What the tooltips show changes with an answer, a failure, the names
     // and the minute (the market's state); not on every step.
-    const QDateTime now = clock.now();
-    QStringList from = {QString::number(symbol_is_enable),
-                        QString::number(futures_is_enable),
-                        symbol.join(','),
-                        symbol_futures.join(','),
-                        now.toString("yyyyMMddHHmm"),
-                        config.value_or("display", "show_names", ""),
-                        tray_summary()};
-    for (const MarketState* state : {&stock_state, &futures_state}) {
-        from << state->last_answer.toString(Qt::ISODateWithMs) << QString::number(state->failures);
-    }
-    for (const session::Market market : {session::Market::stocks, session::Market::futures}) {
-        from << QString::number(stale(market));
+    QStringList from = {clock_.now().toString("yyyyMMddHHmm"),
+                        config_.value_or("display", "show_names", ""), tray_summary()};
+    for (const Market* market : {&stocks_, &futures_}) {
+        from << QString::number(market->applied) << market->codes.join(',')
+             << market->state.last_answer.toString(Qt::ISODateWithMs)
+             << QString::number(market->state.failures) << QString::number(market->stale());
     }
     const QString key = from.join('|');
-    if (key == details_shown) return;
-    details_shown = key;
-    setToolTip(details_text(true));
-    if (tray) tray->setToolTip(tray_summary());
+    if (key == details_shown_) return;
+    details_shown_ = key;
+    ticker_.setToolTip(details_text(true));
+    if (tray_()) tray_()->setToolTip(tray_summary());
 }
 
-void TidewickApp::init_details() {
-    setMouseTracking(true);
-    // Qt shows tooltips only over the active window, and a docked ticker
-    // never is one.
-    setAttribute(Qt::WA_AlwaysShowToolTips);
-    const bool first_start = ensure_user_data_file(::user_data_path());
+void Details::hint_first_start(bool first_start) {
     QTimer::singleShot(kHintDelayMs, this, [this, first_start] {
         refresh_details();
         if (first_start) show_first_start_hint();
@@ -232,7 +212,7 @@ void TidewickApp::init_details() {
 
 // Only where there is no system tray: there the user has no other way to
 // find the settings. With a tray, start-up shows nothing of its own.
-void TidewickApp::show_first_start_hint() {
-    if (tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) return;
-    NoticeWindow::show_notice(kHintTitle, kHintText.arg("行情条"), kHintMs, this);
+void Details::show_first_start_hint() {
+    if (tray_() && tray_()->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) return;
+    NoticeWindow::show_notice(kHintTitle, kHintText.arg("行情条"), kHintMs, &ticker_);
 }

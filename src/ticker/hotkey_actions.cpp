@@ -1,32 +1,34 @@
 // The ticker's global hotkeys: registering the combinations of the user
 // data file and the four actions they run.
 
+#include "ticker/hotkey_actions.h"
+
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
 #include <array>
 
 #include "dialogs/message_box.h"
-#include "app/tw.h"
+#include "lib/config.h"
+#include "lib/stdout_log.h"
 #include "settings/missing_keys.h"
 #include "settings/setting.h"
 #include "settings/shortcut_key/shortcut_key.h"
-#include "lib/config.h"
-#include "lib/stdout_log.h"
 
 namespace {
 
 struct Action {
     const char* key;  // in [shortcut_key], and the action's attribute
-    QStringList TidewickApp::*tokens;
+    QStringList HotkeyActions::*tokens;
     const char* label;  // as the shortcut key page names it
 };
 
 // In the order of their numbers, 1 to 4.
 const std::array<Action, 4> kActions = {{
-    {"open_setting", &TidewickApp::open_setting, "打开/关闭设置"},
-    {"show_data", &TidewickApp::show_data, "显示/隐藏任务栏数据"},
-    {"red_green_switch", &TidewickApp::red_green_switch, "绿变红（滑稽）"},
-    {"boss_key", &TidewickApp::boss_key, "老板键"},
+    {"open_setting", &HotkeyActions::open_setting, "打开/关闭设置"},
+    {"show_data", &HotkeyActions::show_data, "显示/隐藏任务栏数据"},
+    {"red_green_switch", &HotkeyActions::red_green_switch, "绿变红（滑稽）"},
+    {"boss_key", &HotkeyActions::boss_key, "老板键"},
 }};
 
 hotkey::Tokens tokens_of(const QStringList& list) {
@@ -37,7 +39,21 @@ hotkey::Tokens tokens_of(const QStringList& list) {
 
 }  // namespace
 
-std::unique_ptr<hotkey::Backend> TidewickApp::system_hotkeys() {
+HotkeyActions::HotkeyActions(QWidget& ticker, BaseSignal& hub, Placement& placement,
+                             TickerView& view, Tray& tray, const QString& user_data_path,
+                             Backend backend)
+    : QObject(&ticker),
+      ticker_(ticker),
+      hub_(hub),
+      placement_(placement),
+      view_(view),
+      tray_(tray),
+      user_data_path_(user_data_path),
+      backend_(std::move(backend)) {}
+
+HotkeyActions::~HotkeyActions() = default;
+
+std::unique_ptr<hotkey::Backend> HotkeyActions::system_hotkeys() {
     // Without a keyboard (offscreen) or where programs cannot take keys from
     // one another (Wayland) there is nothing to register with.
     const QString platform = QGuiApplication::platformName();
@@ -47,12 +63,12 @@ std::unique_ptr<hotkey::Backend> TidewickApp::system_hotkeys() {
     return hotkey::make_backend();
 }
 
-void TidewickApp::init_shortcut_key() {
-    base_signal->lend_hotkeys = [this](bool recording) { lend_hotkeys(recording); };
+void HotkeyActions::init_shortcut_key() {
+    hub_.lend_hotkeys = [this](bool recording) { lend_hotkeys(recording); };
     register_shortcut_keys(true);
 }
 
-void TidewickApp::lend_hotkeys(bool recording) {
+void HotkeyActions::lend_hotkeys(bool recording) {
     hotkeys_lent = recording;
     if (!recording) {
         // The user heard of refused combinations at the last save or start.
@@ -62,18 +78,18 @@ void TidewickApp::lend_hotkeys(bool recording) {
     }
 }
 
-void TidewickApp::register_shortcut_keys(bool tell) {
+void HotkeyActions::register_shortcut_keys(bool tell) {
     // Afresh: the shortcut key page has just written it.
-    const Ini ini = read_user_data(user_data_path).value_or(Ini());
+    const Ini ini = read_user_data(user_data_path_).value_or(Ini());
     for (const Action& action : kActions) {
         this->*action.tokens =
             ini.value_or("shortcut_key", action.key, first_start_value("shortcut_key", action.key))
                 .split('+');
     }
     if (!hotkeys) {
-        auto backend = hotkey_backend();
+        auto backend = backend_();
         // The shortcut key page tells the user; no box for each combination.
-        base_signal->global_hotkeys = backend != nullptr;
+        hub_.global_hotkeys = backend != nullptr;
         if (!backend) {
             print_line("Hotkeys: the \"" + QGuiApplication::platformName() +
                        "\" display gives this program no global hotkeys");
@@ -100,43 +116,43 @@ void TidewickApp::register_shortcut_keys(bool tell) {
     // Once per pass, after the caller is done (start-up, or the page that
     // saved), so it never holds up what is being set up.
     QTimer::singleShot(0, this, [this, failed] {
-        MessageBox::info_message("以下快捷键无法使用：\n" + failed.join('\n'), this);
+        MessageBox::info_message("以下快捷键无法使用：\n" + failed.join('\n'), &ticker_);
     });
 }
 
-void TidewickApp::keypress_callback(int v) {
-    emit base_signal->signal_shortcut_key(v);
+void HotkeyActions::keypress_callback(int v) {
+    emit hub_.signal_shortcut_key(v);
 }
 
-void TidewickApp::set_shortcut_key(int data) {
+void HotkeyActions::set_shortcut_key(int data) {
     switch (data) {
         case 1:  // open or close the settings
-            if (setting && setting->isActiveWindow()) {
-                setting->close();
+            if (tray_.setting && tray_.setting->isActiveWindow()) {
+                tray_.setting->close();
             } else {
-                tray_menu_setting();
+                tray_.tray_menu_setting();
             }
             break;
         case 2:  // show or hide the ticker
             // Hidden with an auto-hidden taskbar, it counts as shown: the
             // press hides it, where "show" would last one follow tick.
-            if (!shown_by_user()) {
-                showNormal();
-                time_set_taskbar->start();
+            if (!placement_.shown_by_user()) {
+                ticker_.showNormal();
+                placement_.follow_timer->start();
             } else {
-                showMinimized();
-                time_set_taskbar->stop();
+                ticker_.showMinimized();
+                placement_.follow_timer->stop();
             }
             break;
         case 3:  // falls in red too, or green again
-            down_style = down_style == down ? up : down;
+            view_.down_style = view_.down_style == styles::down ? styles::up : styles::down;
             break;
         case 4:  // boss key
-            if (setting && setting->isActiveWindow()) setting->close();
-            if (!isMinimized()) showMinimized();
+            if (tray_.setting && tray_.setting->isActiveWindow()) tray_.setting->close();
+            if (!ticker_.isMinimized()) ticker_.showMinimized();
             break;
         default:
             break;
     }
-    place_copies();
+    placement_.place_copies();
 }

@@ -2,12 +2,13 @@
 // with the user's thresholds, and each crossing is announced on the hub,
 // once, or again after the value went back (the "重复提醒" switch).
 
+#include "ticker/alerts.h"
+
 #include <cmath>
 
-#include "ticker/threshold.h"
-#include "app/tw.h"
 #include "lib/config.h"
 #include "lib/switches.h"
+#include "ticker/threshold.h"
 
 namespace {
 
@@ -35,13 +36,20 @@ const Side kSides[] = {{&MonitorRule::up, &MonitorRule::up_fired, "UP", 1},
 
 }  // namespace
 
-void TidewickApp::timer_monitor(int interval) {
-    time_monitor = new QTimer(this);
-    time_monitor->setInterval(interval);
-    connect(time_monitor, &QTimer::timeout, this, &TidewickApp::on_monitor_data);
+Alerts::Alerts(const Market& stocks, BaseSignal& hub, const Ini& config, const GateClock& clock,
+               AliasOf alias_of, QObject* parent)
+    : QObject(parent),
+      time_monitor(new QTimer(this)),
+      stocks_(stocks),
+      hub_(hub),
+      config_(config),
+      clock_(clock),
+      alias_of_(std::move(alias_of)) {
+    time_monitor->setInterval(1000);
+    connect(time_monitor, &QTimer::timeout, this, &Alerts::on_monitor_data);
 }
 
-void TidewickApp::get_monitor_data(const MonitorSettings& settings) {
+void Alerts::get_monitor_data(const MonitorSettings& settings) {
     if (settings.enable) {
         if (!time_monitor->isActive()) time_monitor->start();
     } else {
@@ -50,14 +58,16 @@ void TidewickApp::get_monitor_data(const MonitorSettings& settings) {
     monitor_data = settings.monitor_data;
 }
 
-void TidewickApp::on_monitor_data() {
+void Alerts::on_monitor_data() {
     if (!monitor_data) return;
-    const bool repeat = switched_on(config, Switch::repeat_alerts);
-    const QDateTime now = clock.now();
+    const bool repeat = switched_on(config_, Switch::repeat_alerts);
+    const QDateTime now = clock_.now();
+    const QuoteSeries& current = stocks_.prices;
+    const QuoteSeries& percent = stocks_.changes;
     // Repeated alerts go by a live quote only: a price of 0 or an answer
     // older than the fetch interval would alert, or re-arm, on a stale value.
-    const bool fresh_answer = stock_state.last_answer.isValid() &&
-                              stock_state.last_answer.msecsTo(now) <= time->interval();
+    const bool fresh_answer = stocks_.state.last_answer.isValid() &&
+                              stocks_.state.last_answer.msecsTo(now) <= stocks_.quotes->interval();
     const auto live = [&](int position) {
         return fresh_answer && position < static_cast<int>(current.size()) && current[position] &&
                current[position]->value != 0;
@@ -71,7 +81,7 @@ void TidewickApp::on_monitor_data() {
         if (position >= static_cast<int>(values.size()) || !values[position]) continue;
         if (repeat && !live(position)) continue;
         const double value = values[position]->value;
-        const QString code = symbol.value(position);
+        const QString code = stocks_.codes.value(position);
         // Both directions are tested in one tick, each on its own.
         for (const Side& side : kSides) {
             const std::optional<double>& threshold = rule.*side.threshold;
@@ -84,8 +94,8 @@ void TidewickApp::on_monitor_data() {
                 fired = QDateTime();
             }
             if (past < 0) continue;
-            emit base_signal->signal_monitor_msg(
-                {position, side.direction, code, alias_of(code), rule.price, value, *threshold});
+            emit hub_.signal_monitor_msg(
+                {position, side.direction, code, alias_of_(code), rule.price, value, *threshold});
             if (repeat) {
                 fired = now;
             } else {
@@ -95,11 +105,11 @@ void TidewickApp::on_monitor_data() {
     }
 }
 
-std::optional<double> TidewickApp::data_check(const QString& text) {
+std::optional<double> Alerts::data_check(const QString& text) {
     return read_threshold(text).value;
 }
 
-void TidewickApp::auto_run_monitor() {
+void Alerts::auto_run_monitor(const QString& user_data_path) {
     const Ini ini = read_user_data(user_data_path).value_or(Ini());
     const auto value = [&](const QString& key, const QString& fallback) {
         return ini.value_or("monitor", key, fallback);
@@ -114,4 +124,12 @@ void TidewickApp::auto_run_monitor() {
     }
     settings.enable = is_true(value("monitor_status", "True"));
     get_monitor_data(settings);
+}
+
+void Alerts::codes_replaced(const QStringList& before, const QStringList& after) {
+    if (!monitor_data) return;
+    for (const int place : replaced_slots(before, after)) {
+        MonitorRule& rule = (*monitor_data)[static_cast<std::size_t>(place)];
+        rule = MonitorRule{std::nullopt, std::nullopt, rule.price, false};
+    }
 }

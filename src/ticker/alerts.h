@@ -1,0 +1,45 @@
+#pragma once
+// The price monitor: once a second the latest stock quotes are compared with
+// the user's thresholds, and each crossing is announced on the hub, once,
+// or again after the value went back (the "重复提醒" switch).
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "app/signals.h"
+#include "lib/ini.h"
+#include "ticker/gate_clock.h"
+#include "ticker/market.h"
+
+class Alerts : public QObject {
+    Q_OBJECT
+public:
+    using AliasOf = std::function<QString(const QString& code)>;
+    Alerts(const Market& stocks, BaseSignal& hub, const Ini& config, const GateClock& clock,
+           AliasOf alias_of, QObject* parent);
+
+    // Starts or stops the checks and replaces the rules, re-arming them all.
+    void get_monitor_data(const MonitorSettings& settings);
+    void on_monitor_data();
+    // The rules the [monitor] section of the file holds.
+    void auto_run_monitor(const QString& user_data_path);
+    // A stored threshold: absent when empty or not a number.
+    static std::optional<double> data_check(const QString& text);
+    // Thresholds belong to a place in the stock list: a place whose code
+    // `after` replaces loses its thresholds.
+    void codes_replaced(const QStringList& before, const QStringList& after);
+
+    QTimer* time_monitor;
+    // The rules in force; absent until the first monitor settings.
+    std::optional<std::array<MonitorRule, 4>> monitor_data;
+
+private:
+    const Market& stocks_;
+    BaseSignal& hub_;
+    const Ini& config_;
+    const GateClock& clock_;
+    AliasOf alias_of_;
+};

@@ -1,0 +1,242 @@
+#include "ticker/ticker_view.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QWidget>
+#include <algorithm>
+
+#include "lib/stdout_log.h"
+#include "lib/switches.h"
+#include "ticker/rotation.h"
+
+namespace styles {
+const QString up = "color: rgb(170, 0, 0);";
+const QString down = "color: rgb(0, 170, 0);";
+const QString light = "color: rgb(238, 238, 238);";
+const QString dark = "color: rgb(0, 0, 0);";
+const QString muted_light = "color: rgb(128, 128, 128);";
+const QString muted_dark = "color: rgb(110, 110, 110);";
+
+QString for_background(const QColor& color) {
+    const QString name = color.name();
+    return name == "#eeeeee" || name == "#c7c8c7" ? dark : light;
+}
+}  // namespace styles
+
+namespace {
+
+const int kSingleWidth = 55;
+const int kDoubleWidth = 110;
+// Room beside the widest text: the layout's right margin and a little air.
+constexpr int kTextPadding = 7;
+// An absent value is shown as such, never as a stale number.
+const QString kAbsent = "--";
+
+QString number_text(const QuoteValue& value) {
+    return value ? QString::fromStdString(format_number(*value)) : kAbsent;
+}
+
+QString change_text(const QuoteValue& change) {
+    return change ? number_text(change) + "%" : kAbsent;
+}
+
+const QString& style_for(const QuoteValue& change, const QString& down_style,
+                         const QString& default_style) {
+    if (change && change->value > 0) return styles::up;
+    if (change && change->value < 0) return down_style;
+    return default_style;
+}
+
+// Re-polishing a label is not free; most steps keep the colour.
+void set_style(QLabel* label, const QString& style) {
+    if (label->styleSheet() != style) label->setStyleSheet(style);
+}
+
+void add_prefix(QLabel* label, const QString& prefix) {
+    if (!prefix.isEmpty() && !label->text().isEmpty()) label->setText(prefix + label->text());
+}
+
+void set_texts(const LabelPair& labels, const QString& top, const QString& bottom) {
+    labels.top->setText(top);
+    labels.bottom->setText(bottom);
+}
+
+// A name from a service or an alias from the file is shown as the text it
+// is: left to guess, a label would draw "<h1>茅台" as a heading.
+void set_label_font(QLabel* label) {
+    QFont font = label->font();
+    font.setPointSize(10);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+}
+
+}  // namespace
+
+TickerView::TickerView(QWidget& window, QGridLayout& grid, LabelPair first, const Market& stocks,
+                       const Market& futures, const Ini& config, AliasOf alias_of)
+    : window_(window),
+      grid_(grid),
+      pairs_{first, LabelPair{}},
+      stocks_(stocks),
+      futures_(futures),
+      config_(config),
+      alias_of_(std::move(alias_of)) {
+    set_label_font(first.top);
+    set_label_font(first.bottom);
+}
+
+void TickerView::add_second_pair() {
+    const auto make_label = [this](const QString& name, const QString& text) {
+        auto* label = new QLabel(text, &window_);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+        set_label_font(label);
+        return label;
+    };
+    LabelPair& second = pairs_[1];
+    second.top = make_label("label_value_2", "0000.00");
+    second.top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    second.bottom = make_label("label_rate_2", "-00.00%");
+    grid_.addWidget(second.top, 0, 1);
+    grid_.addWidget(second.bottom, 1, 1);
+}
+
+int TickerView::pair_of(const Market& market) const {
+    return &market == &futures_ && stocks_.applied && two_pairs() ? 1 : 0;
+}
+
+const Market& TickerView::market_on(int pair) const {
+    return pair == 1 || !stocks_.applied ? futures_ : stocks_;
+}
+
+bool TickerView::step(const Market& market, const QStringList& codes, const QString& down_style,
+                      const QString& default_style) {
+    const int at = pair_of(market);
+    const QuoteSeries& prices = market.prices;
+    const QuoteSeries& changes = market.changes;
+    int& state = rotation[static_cast<std::size_t>(at)];
+    const auto step =
+        rotation_step(market.mode, codes.size(), state, static_cast<int>(prices.size()));
+    // A step that shows nothing leaves the labels to be muted here.
+    if (!step) {
+        if (market.row.dropped_steps_of) {
+            print_line(QString("Show Value: the last fetch has %1 of %2 %3 quotes")
+                           .arg(prices.size())
+                           .arg(codes.size())
+                           .arg(market.row.dropped_steps_of));
+        }
+        mute_if_stale(at);
+        return false;
+    }
+    const int top = step->top;
+    const int bottom = step->bottom;
+    const bool blank = bottom == kBlankLine;
+    // The blank line of a three-code list counts as unchanged.
+    const QuoteValue change_2 = blank ? QuoteValue(QuoteNumber{0, true}) : changes[bottom];
+    switch (step->kind) {
+        case StepKind::price_and_change:
+            show_price_and_change(at, prices[top], changes[top], down_style, default_style);
+            break;
+        case StepKind::two_prices:
+            show_two_prices(at, number_text(prices[top]), blank ? "" : number_text(prices[bottom]),
+                            changes[top], change_2, down_style, default_style);
+            break;
+        case StepKind::two_changes:
+            show_two_changes(at, changes[top], change_2, down_style, default_style);
+            break;
+    }
+    // A change under its own code's price needs no name of its own.
+    const LabelPair labels = pair(at);
+    add_prefix(labels.top, name_prefix(codes[top]));
+    if (step->kind != StepKind::price_and_change && !blank) {
+        add_prefix(labels.bottom, name_prefix(codes[bottom]));
+    }
+    state = step->next_state;
+    return true;
+}
+
+void TickerView::show_error(const Market& market) {
+    pair(pair_of(market)).top->setText("错误");
+}
+
+bool TickerView::mute_if_stale(int at) {
+    if (!switched_on(config_, Switch::dim_stale) || !market_on(at).stale()) return false;
+    const QString& muted = default_style == styles::dark ? styles::muted_dark : styles::muted_light;
+    set_style(pair(at).top, muted);
+    set_style(pair(at).bottom, muted);
+    return true;
+}
+
+void TickerView::show_price_and_change(int at, const QuoteValue& price, const QuoteValue& change,
+                                       const QString& down_style, const QString& default_style) {
+    paint(at, change, change, down_style, default_style);
+    set_texts(pair(at), number_text(price), change_text(change));
+}
+
+void TickerView::paint(int at, const QuoteValue& change, const QuoteValue& change_2,
+                       const QString& down_style, const QString& default_style) {
+    if (mute_if_stale(at)) return;
+    set_style(pair(at).top, style_for(change, down_style, default_style));
+    set_style(pair(at).bottom, style_for(change_2, down_style, default_style));
+}
+
+void TickerView::show_two_prices(int at, const QString& price, const QString& price_2,
+                                 const QuoteValue& change, const QuoteValue& change_2,
+                                 const QString& down_style, const QString& default_style) {
+    paint(at, change, change_2, down_style, default_style);
+    set_texts(pair(at), price, price_2);
+}
+
+void TickerView::show_two_changes(int at, const QuoteValue& change, const QuoteValue& change_2,
+                                  const QString& down_style, const QString& default_style) {
+    paint(at, change, change_2, down_style, default_style);
+    set_texts(pair(at), change_text(change), change_text(change_2));
+}
+
+void TickerView::apply_background(const QColor& color) {
+    default_style = styles::for_background(color);
+    pairs_[0].top->setStyleSheet(default_style);
+    pairs_[0].bottom->setStyleSheet(default_style);
+}
+
+QString TickerView::name_prefix(const QString& code) const {
+    if (!switched_on(config_, Switch::show_names)) return QString();
+    const QString alias = alias_of_(code);
+    if (alias.compare(code, Qt::CaseInsensitive) == 0) return QString();
+    return alias.left(4) + " ";
+}
+
+int TickerView::ticker_width() const {
+    const int plain = stocks_.applied && futures_.applied ? kDoubleWidth : kSingleWidth;
+    return std::max(plain, names_width());
+}
+
+// The widest text each pair can show with the names, so the ticker does not
+// change its width from one step to the next.
+int TickerView::names_width() const {
+    if (!switched_on(config_, Switch::show_names)) return 0;
+    const QFontMetrics metrics(pairs_[0].top->font());
+    const auto column = [&](const Market& market) {
+        // Modes 1 and 2 name the price line; any other names the changes.
+        const bool named_changes = market.mode != 1 && market.mode != 2;
+        int widest = 0;
+        for (int i = 0; i < market.codes.size(); ++i) {
+            const QString prefix = name_prefix(market.codes[i]);
+            const auto at = static_cast<std::size_t>(i);
+            const QuoteValue price = at < market.prices.size() ? market.prices[at] : std::nullopt;
+            const QuoteValue change =
+                at < market.changes.size() ? market.changes[at] : std::nullopt;
+            widest = std::max({widest, metrics.horizontalAdvance(prefix + number_text(price)),
+                               metrics.horizontalAdvance((named_changes ? prefix : QString()) +
+                                                         change_text(change))});
+        }
+        return widest + kTextPadding;
+    };
+    if (stocks_.applied && futures_.applied) {
+        return column(stocks_) + std::max(0, grid_.horizontalSpacing()) + column(futures_);
+    }
+    if (stocks_.applied) return column(stocks_);
+    return futures_.applied ? column(futures_) : 0;
+}
