@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "lib/settings_backup.h"
 #include "lib/stdout_log.h"
 #include "lib/user_data_defaults.h"
 
@@ -18,13 +19,32 @@ QString& temp_dir_override() {
     return dir;
 }
 
+bool unsaved(const QString& error) {
+    print_line("无法保存配置文件: " + error);
+    return false;
+}
+
+bool write_user_data(const QString& path, const QByteArray& bytes) {
+    QString error;
+    if (!write_file_atomically(path, bytes, &error)) return unsaved(error);
+    keep_backup(path);
+    return true;
+}
+
+}  // namespace
+
 bool can_create_files_in(const QString& dir) {
     if (!QDir().mkpath(dir)) return false;
     QTemporaryFile probe(QDir(dir).filePath("probe-XXXXXX"));
     return probe.open();
 }
 
-}  // namespace
+bool write_user_data(const QString& path, const Ini& ini) {
+    QString error;
+    if (!ini.write_file(path, &error)) return unsaved(error);
+    keep_backup(path);
+    return true;
+}
 
 QString writable_temp_dir(const QString& beside, const QString& fallback) {
     if (can_create_files_in(beside)) return beside;
@@ -44,6 +64,7 @@ QString writable_temp_dir(const QString& beside, const QString& fallback) {
         return beside;  // read where they are rather than start from the defaults
     }
     print_line("已将 " + original + " 复制到 " + copy);
+    keep_backup(copy);
     return fallback;
 }
 
@@ -62,6 +83,7 @@ QString temp_dir() {
 
 void set_temp_dir(const QString& dir) {
     temp_dir_override() = dir;
+    set_backup_dir(dir.isEmpty() ? QString() : QDir::cleanPath(dir + "/../app_data"));
 }
 
 QString user_data_path() {
@@ -79,12 +101,7 @@ QString bool_text(bool value) {
 bool ensure_user_data_file(const QString& path) {
     if (QFileInfo::exists(path)) return false;
     QDir().mkdir(QFileInfo(path).path());  // an existing directory is fine
-    QString error;
-    if (!write_file_atomically(path, first_start_text().toUtf8(), &error)) {
-        print_line("无法保存配置文件: " + error);
-        return false;
-    }
-    return true;
+    return write_user_data(path, first_start_text().toUtf8());
 }
 
 std::optional<Ini> read_user_data(const QString& path, QString* error) {
@@ -99,12 +116,7 @@ bool save_keys(const QString& path, const QString& section, const KeyValues& val
     auto ini = read_user_data(path);
     if (!ini) return false;
     for (const auto& kv : values) ini->set(section, kv.first, kv.second);
-    QString error;
-    if (!ini->write_file(path, &error)) {
-        print_line("无法保存配置文件: " + error);
-        return false;
-    }
-    return true;
+    return write_user_data(path, *ini);
 }
 
 std::optional<Ini> complete_section(const QString& path, const QString& section,
@@ -118,10 +130,7 @@ std::optional<Ini> complete_section(const QString& path, const QString& section,
     }
     if (ini->has_section(section)) return ini;
     const QByteArray completed = *bytes + block.toUtf8();
-    if (!write_file_atomically(path, completed, &error)) {
-        print_line("无法保存配置文件: " + error);
-        return ini;
-    }
+    if (!write_user_data(path, completed)) return ini;
     return Ini::parse(completed, &error);
 }
 
@@ -145,13 +154,8 @@ Ini ConfigManager::load_or_update_config() {
         print_line("配置文件 " + user_data_path + " 不存在，创建新配置文件");
     }
     if (new_config) merge_config(loaded, *new_config);
-    if (file_readable_) {
-        QString error;
-        if (loaded.write_file(user_data_path, &error)) {
-            print_line("已更新并保存配置文件到 " + user_data_path);
-        } else {
-            print_line("无法保存配置文件: " + error);
-        }
+    if (file_readable_ && write_user_data(user_data_path, loaded)) {
+        print_line("已更新并保存配置文件到 " + user_data_path);
     }
     return loaded;
 }
@@ -169,15 +173,10 @@ Ini& ConfigManager::merge_config(Ini& config, const ConfigDefaults& defaults) {
 }
 
 void ConfigManager::save_config() {
-    QString error;
     if (!file_readable_) {
         print_line("无法保存配置文件: " + user_data_path +
                    " could not be read, so it is left as it is");
         return;
     }
-    if (config.write_file(user_data_path, &error)) {
-        print_line("配置已保存");
-    } else {
-        print_line("无法保存配置文件: " + error);
-    }
+    if (write_user_data(user_data_path, config)) print_line("配置已保存");
 }

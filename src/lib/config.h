@@ -20,8 +20,11 @@ QString temp_dir();
 // written. The original is never changed.
 QString writable_temp_dir(const QString& beside, const QString& fallback);
 // Tests point the program at a directory of their own before anything
-// reads the file.
+// reads the file; the copy kept for upgrades goes to "app_data" beside it,
+// so that no test touches the user's own.
 void set_temp_dir(const QString& dir);
+// Creates the folder if need be; true when a file can be made in it.
+bool can_create_files_in(const QString& dir);
 QString user_data_path();
 
 // Stored booleans: "True"/"False" on write, any letter case of "true" on read.
@@ -31,6 +34,10 @@ QString bool_text(bool value);
 // First start: writes the default file unless one exists. Never touches an
 // existing file. True when this call wrote the file.
 bool ensure_user_data_file(const QString& path);
+
+// Every save of the whole file: atomic, then copied for upgrades
+// (keep_backup). Returns false (and prints why) when nothing was written.
+bool write_user_data(const QString& path, const Ini& ini);
 
 // Reads the file; an unreadable file prints why, and gives nullopt and the
 // reason in *error where one is given.

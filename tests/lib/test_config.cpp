@@ -12,6 +12,7 @@
 #include "capture_stdout.h"
 #include "file_helpers.h"
 #include "lib/config.h"
+#include "lib/settings_backup.h"
 #include "lib/switches.h"
 #include "lib/user_data_defaults.h"
 
@@ -307,6 +308,7 @@ private slots:
         QCOMPARE(writable_temp_dir(beside, fallback), fallback);
         QCOMPARE(out.text(), "已将 " + original + " 复制到 " + copy + "\n");
         QCOMPARE(read_bytes(copy), settings);
+        QCOMPARE(read_bytes(backup_path()), settings);  // the copy kept for upgrades
 
         QVERIFY(save_keys(copy, "base", {{"symbol", "SH600000"}}));
         const QByteArray saved = read_bytes(copy);

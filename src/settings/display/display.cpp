@@ -12,7 +12,6 @@
 #include "dialogs/message_box.h"
 #include "app/signals.h"
 #include "lib/config.h"
-#include "lib/stdout_log.h"
 
 namespace {
 
@@ -214,9 +213,5 @@ bool UiDisplayQWidget::write(const QVector<QPair<QString, QString>>& aliases) co
         ini->set("alias", code, text);
         changed = true;
     }
-    if (!changed) return true;
-    QString error;
-    if (ini->write_file(user_data_path, &error)) return true;
-    print_line("无法保存配置文件: " + error);
-    return false;
+    return !changed || write_user_data(user_data_path, *ini);
 }
