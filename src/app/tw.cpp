@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
+#include "dialogs/restore_question.h"
 #include "lib/config.h"
 #include "lib/stdout_log.h"
 #include "lib/switches.h"
@@ -31,7 +32,8 @@ TidewickApp::~TidewickApp() = default;
 void TidewickApp::set_up() {
     setWindowFlags(Qt::FramelessWindowHint);
     // Before anything reads the file: whether this start made it.
-    const bool first_start = ensure_user_data_file(::user_data_path());
+    const bool first_start =
+        ensure_user_data_file_or_restore(::user_data_path(), restore_boxes());
     base_signal = new BaseSignal(this);
     user_data_path = ::user_data_path();
     const Endpoints endpoints = load_endpoints(user_data_path);

@@ -8,6 +8,10 @@
 own_display() {
     if [[ -z "${TW_E2E_OWN_DISPLAY:-}" ]]; then
         export TW_E2E_OWN_DISPLAY=1
+        # The copy of the settings kept for an upgrade: one per run, so no
+        # run finds another's and asks to restore it.
+        XDG_DATA_HOME=$(mktemp -d)
+        export XDG_DATA_HOME
         exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$0" "$@"
     fi
 }
@@ -178,6 +182,8 @@ wine_desktop() {
     driver=$1/driver/tw_desktop.exe
     export WINEPREFIX=$1/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >/dev/null 2>&1 && wineserver -w || fail "no Wine prefix"
+    # The prefix outlives a run; the settings copy an earlier run kept must not.
+    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tidewick
 }
 
 # The gates fetch stocks from 09:00 and futures until 15:00, local time:

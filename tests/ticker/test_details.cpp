@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "dialogs/notice_window.h"
+#include "lib/settings_backup.h"
 #include "lib/user_data_defaults.h"
 #include "modal.h"
 #include "ticker_fixture.h"
@@ -395,6 +396,7 @@ private slots:
     void first_start_says_it_once() {
         TickerFixture fixture({}, false);
         QFile::remove(fixture.path());
+        QFile::remove(backup_path());  // a first start, not an upgrade
         {
             const auto ticker = fixture.create();
             QTRY_VERIFY(notices_text().contains("Ctrl+Up"));

@@ -8,6 +8,7 @@
 #include "capture_stdout.h"
 #include "app/tw.h"
 #include "lib/config.h"
+#include "lib/settings_backup.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ private slots:
     void init() {
         set_temp_dir(dir_.filePath("temp"));
         QDir(dir_.filePath("temp")).removeRecursively();
+        // Each test a first start of its own, with no settings kept from another.
+        QFile::remove(backup_path());
     }
 
     void first_start_shows_placeholders_on_the_default_background() {
