@@ -8,6 +8,7 @@
 
 #include "lib/stdout_log.h"
 #include "lib/switches.h"
+#include "quotes/code_forms.h"
 #include "quotes/sina_js.h"
 #include "quotes/snowball.h"
 #include "quotes/tencent.h"
@@ -39,37 +40,57 @@ QString name_of(QuoteSource source) {
     return names[static_cast<int>(source)];
 }
 
-// Stocks: Snowball takes the codes in upper case, Sina and Tencent in lower.
-// Both Sina choices use the hq line; only the request number differs, and a
-// Sina stand-in for another source is the first line's.
+// Stocks: each service asked in its own spelling of each code (A-shares in
+// upper case for Snowball, lower for Sina and Tencent). Both Sina choices use
+// the hq line; only the request number differs, and a Sina stand-in for
+// another source is the first line's.
 Request stock_request(const QStringList& codes, QuoteSource source, const QString& chosen,
                       QuoteClients& clients) {
     const long long timestamp = QDateTime::currentMSecsSinceEpoch();
-    const QStringList lower = transformed(codes, [](const QString& c) { return c.toLower(); });
+    const std::string asked = joined(transformed(codes, [source](const QString& c) {
+        return QString::fromStdString(code_forms::request_form(c.toStdString(), source));
+    }));
+    const QStringList keys = transformed(codes, [source](const QString& c) {
+        return QString::fromStdString(code_forms::answer_key(c.toStdString(), source));
+    });
     switch (source) {
-        case QuoteSource::snowball: {
-            const QStringList upper =
-                transformed(codes, [](const QString& c) { return c.toUpper(); });
-            return {upper, [&clients, upper, timestamp](QuoteCallback done) {
-                        clients.snowball->quote(joined(upper), timestamp, std::move(done));
+        case QuoteSource::snowball:
+            return {keys, [&clients, asked, timestamp](QuoteCallback done) {
+                        clients.snowball->quote(asked, timestamp, std::move(done));
                     }};
-        }
         case QuoteSource::sina: {
             const bool second_line =
                 source_of(chosen.toStdString()) == QuoteSource::sina && chosen != "SINA1";
             const long long number = second_line ? SinaJs::rn() : timestamp;
-            return {lower, [&clients, lower, number](QuoteCallback done) {
-                        clients.sina->gu_quote_hq(joined(lower), number, std::move(done));
+            return {keys, [&clients, asked, number](QuoteCallback done) {
+                        clients.sina->gu_quote_hq(asked, number, std::move(done));
                     }};
         }
         case QuoteSource::tencent:
             break;
     }
-    return {lower, [&clients, lower](QuoteCallback done) {
-                clients.tencent().quote(joined(lower), std::move(done));
+    return {keys, [&clients, asked](QuoteCallback done) {
+                clients.tencent().quote(asked, std::move(done));
             }};
 }
 
+CodeExchange stock_exchange(const QString& code) {
+    const code_forms::Market market = code_forms::market_of(code.toStdString());
+    // A-shares as the services send them; the others as their exchange quotes.
+    return {code_forms::calendar_market(market),
+            market == code_forms::Market::cn ? 0 : code_forms::price_decimals(market)};
+}
+
+CodeExchange futures_exchange(const QString&) {
+    return {session::Market::futures, 0};
+}
+
+// A number cut to `decimals` places (none: as it came).
+QuoteValue rounded(const QuoteValue& value, int decimals) {
+    if (!value || decimals == 0 || !std::isfinite(value->value)) return value;
+    const double scale = std::pow(10.0, decimals);
+    return QuoteNumber{std::round(value->value * scale) / scale, value->is_integer};
+}
 // Futures always come from Sina, "nf_" before each code; the Snowball and
 // Tencent choices mean its first line.
 Request futures_request(const QStringList& codes, QuoteSource, const QString& chosen,
@@ -101,7 +122,8 @@ bool futures_hours(const QTime& time) {
 // know gets no numbers and is listed; one the answer lacks otherwise ends
 // the fill with an error, and what was appended stays.
 void fill_series(const QuoteList& list, const QStringList& codes, const QStringList& forms,
-                 QuoteSeries& prices, QuoteSeries& changes, MarketState& answer) {
+                 const MarketRow& row, QuoteSeries& prices, QuoteSeries& changes,
+                 MarketState& answer) {
     // Snowball names its codes in lower case, whatever case they were asked in.
     const auto key = [](const std::string& symbol) {
         return QString::fromStdString(symbol).toLower();
@@ -123,12 +145,13 @@ void fill_series(const QuoteList& list, const QStringList& codes, const QStringL
             changes.push_back(std::nullopt);
             continue;
         }
-        const QuoteEntry& entry = *found.value();
+        QuoteEntry entry = *found.value();
+        entry.current = rounded(entry.current, row.exchange_of(codes[i]).decimals);
         const bool sound =
             can_show(entry.current, kMaxPrice) && can_show(entry.percent, kMaxChange);
         prices.push_back(sound ? entry.current : std::nullopt);
         changes.push_back(sound ? entry.percent : std::nullopt);
-        answer.entries.push_back(entry);
+        answer.entries.push_back(std::move(entry));
     }
 }
 
@@ -155,11 +178,11 @@ void keep_own_values(const QStringList& old_codes, const QStringList& new_codes,
 }  // namespace
 
 const MarketRow kStockMarket = {
-    session::Market::stocks, "股票",       {"SZ002594"}, true,          std::nullopt,
-    Qt::CaseInsensitive,     &stock_hours, nullptr,      &stock_request};
+    session::Market::stocks, "股票",       {"SZ002594"},    true,    std::nullopt,
+    Qt::CaseInsensitive,     &stock_hours, &stock_exchange, nullptr, &stock_request};
 const MarketRow kFuturesMarket = {
-    session::Market::futures, "期货",         {"AU0"},   false,           QuoteSource::sina,
-    Qt::CaseSensitive,        &futures_hours, "futures", &futures_request};
+    session::Market::futures, "期货",         {"AU0"},           false,     QuoteSource::sina,
+    Qt::CaseSensitive,        &futures_hours, &futures_exchange, "futures", &futures_request};
 
 const QuoteEntry* MarketState::entry_of(const QString& code) const {
     const int at = codes.indexOf(code);
@@ -187,7 +210,18 @@ void Market::apply(const SymbolSettings& settings) {
     quotes->stop();
     keep_own_values(codes, settings.symbol, row.code_case, prices, changes);
     codes = settings.symbol;
-    fetch(codes);
+    // At once, but a code on another exchange's hours only in its session.
+    const GateClock::Reading now = context_.clock.read();
+    QStringList first;
+    for (const QString& code : codes) {
+        if (!own_hours(code) || in_session(code, now)) first << code;
+    }
+    if (first.isEmpty()) {
+        ++fetching.latest;  // an answer still out is of the old codes
+        fetching.out = false;
+    } else {
+        fetch(first);
+    }
     quotes->setInterval(settings.interval);
     mode = settings.mode;
     quotes->start();
@@ -239,7 +273,8 @@ void Market::take_answer(quint64 fetch, const QuoteResult& result, const QString
     try {
         if (!result.list) throw std::runtime_error(result.error);
         MarketState answer;
-        fill_series(*result.list, asked, forms, new_prices, new_changes, answer);
+        fill_series(*result.list, asked, forms, row, new_prices, new_changes, answer);
+        keep_unasked(asked, answer, new_prices, new_changes);
         state.codes = std::move(answer.codes);
         state.entries = std::move(answer.entries);
         state.unknown = std::move(answer.unknown);
@@ -260,64 +295,117 @@ void Market::take_answer(quint64 fetch, const QuoteResult& result, const QString
     }
 }
 
+// Codes of a closed exchange are not asked: they keep their last values.
+// Codes other than the market's (a test's) stand as they were answered.
+void Market::keep_unasked(const QStringList& asked, MarketState& answer, QuoteSeries& new_prices,
+                          QuoteSeries& new_changes) const {
+    const bool subset = std::all_of(asked.begin(), asked.end(),
+                                    [this](const QString& code) { return codes.contains(code); });
+    if (!subset || asked.size() == codes.size()) return;
+    MarketState whole;
+    QuoteSeries whole_prices;
+    QuoteSeries whole_changes;
+    for (int i = 0; i < codes.size(); ++i) {
+        const QString& code = codes[i];
+        const int at = asked.indexOf(code);
+        const bool kept = at < 0;
+        const auto index = static_cast<std::size_t>(kept ? i : at);
+        const QuoteSeries& from_prices = kept ? prices : new_prices;
+        const QuoteSeries& from_changes = kept ? changes : new_changes;
+        whole_prices.push_back(index < from_prices.size() ? from_prices[index] : std::nullopt);
+        whole_changes.push_back(index < from_changes.size() ? from_changes[index] : std::nullopt);
+        const QuoteEntry* entry = kept ? state.entry_of(code) : &answer.entries[index];
+        whole.entries.push_back(entry ? *entry : QuoteEntry{});
+        whole.codes << code;
+    }
+    whole.unknown = answer.unknown;
+    answer = std::move(whole);
+    new_prices = std::move(whole_prices);
+    new_changes = std::move(whole_changes);
+}
+
 void Market::fetch_unless_out() {
-    if (!fetching.out) fetch(codes);
+    if (fetching.out) return;
+    const QStringList asked = codes_to_ask();
+    if (!asked.isEmpty()) fetch(asked);
 }
 
 void Market::fetch_at_once() {
-    if (!quotes->isActive() || fetching.out) return;
+    if (!quotes->isActive()) return;
     quotes->start();  // the tick after this fetch a whole interval later
-    fetch(codes);
+    fetch_unless_out();
+}
+
+QStringList Market::codes_to_ask() const {
+    const GateClock::Reading now = context_.clock.read();
+    QStringList asked;
+    for (const QString& code : codes) {
+        if (in_session(code, now)) asked << code;
+    }
+    return asked;
+}
+
+bool Market::own_hours(const QString& code) const {
+    return row.exchange_of(code).calendar != row.kind;
+}
+
+// A test's clock of the time of day alone leaves every code to the hours.
+bool Market::by_calendar(const QString& code, const GateClock::Reading& now) const {
+    return now.secs && (own_hours(code) || follows_calendar());
+}
+
+bool Market::in_session(const QString& code, const GateClock::Reading& now) const {
+    if (by_calendar(code, now)) {
+        return context_.calendar.get().trades(row.exchange_of(code).calendar, code.toStdString(),
+                                              *now.secs);
+    }
+    // Without a date, a code on another exchange's hours cannot be judged.
+    return own_hours(code) || row.in_hours(now.time);
 }
 
 // Inside its hours the quote timer is started once per entry, so a running
 // timer is left alone; outside it is stopped and the display keeps the last
-// values.
+// values. A code that keeps a calendar gets a fetch as its session opens,
+// and one more as it closes for the closing values.
 void Market::gate() {
     const GateClock::Reading now = context_.clock.read();
-    // Switched on, the calendar decides alone, in China time; a test's clock
-    // of the time of day alone leaves it to the hours.
-    const bool by_calendar = now.secs && follows_calendar();
-    const bool open = by_calendar ? calendar_open(*now.secs) : row.in_hours(now.time);
-    if (open) {
-        if (entering) {
-            quotes->start();
-            // By the calendar, a session's first values come at its open.
-            if (by_calendar) fetch_unless_out();
-        }
+    QStringList open;
+    QStringList edges;  // codes by a calendar whose session began or ended
+    for (const QString& code : codes) {
+        const bool in = in_session(code, now);
+        if (in) open << code;
+        if (by_calendar(code, now) && in != in_session_.contains(code)) edges << code;
+    }
+    QStringList closing;
+    for (const QString& code : edges) {
+        if (!open.contains(code)) closing << code;
+    }
+    in_session_ = open;
+    if (!open.isEmpty()) {
+        if (entering) quotes->start();
         entering = false;
     } else {
-        // By the calendar, one more fetch shows the closing values.
-        if (!entering && by_calendar) fetch_unless_out();
         entering = true;
         quotes->stop();
     }
-    if (by_calendar) {
-        schedule_session_edge(*now.secs);
-    } else {
-        edge->stop();
-    }
+    if (!edges.isEmpty() && !fetching.out) fetch(open + closing);
+    schedule_session_edge(now);
 }
 
 bool Market::follows_calendar() const {
     return switched_on(context_.config, Switch::calendar_polling);
 }
 
-bool Market::calendar_open(session::Seconds at) {
-    const session::Calendar& days = context_.calendar.get();
-    return std::any_of(codes.begin(), codes.end(), [&](const QString& code) {
-        return days.trades(row.kind, code.toStdString(), at);
-    });
-}
-
-// The gate runs again as the next session of any of the codes opens or
-// closes, not up to a gate interval later.
-void Market::schedule_session_edge(session::Seconds at) {
+// The gate runs again as the next session of any code on a calendar opens
+// or closes, not up to a gate interval later.
+void Market::schedule_session_edge(const GateClock::Reading& now) {
     const session::Calendar& days = context_.calendar.get();
     std::optional<session::Seconds> next;
     for (const QString& code : codes) {
-        for (const auto edge_at : {days.next_open(row.kind, code.toStdString(), at),
-                                   days.next_close(row.kind, code.toStdString(), at)}) {
+        if (!by_calendar(code, now)) continue;
+        const session::Market exchange = row.exchange_of(code).calendar;
+        for (const auto edge_at : {days.next_open(exchange, code.toStdString(), *now.secs),
+                                   days.next_close(exchange, code.toStdString(), *now.secs)}) {
             if (edge_at && (!next || *edge_at < *next)) next = edge_at;
         }
     }

@@ -60,11 +60,18 @@ struct QuoteClients {
     std::function<Tencent&()> tencent;
 };
 
-// One request: each code in the form its service takes, in the order of the
-// codes, and the call that sends them.
+// One request: each code as the service's answer names it, in the order of
+// the codes, and the call that sends them in the service's own spelling.
 struct Request {
     QStringList forms;
     std::function<void(QuoteCallback)> send;
+};
+
+// A code's exchange: whose hours and closures it keeps, and the most
+// decimals its prices are shown with (0: as the service sends them).
+struct CodeExchange {
+    session::Market calendar;
+    int decimals;
 };
 
 struct MarketRow {
@@ -75,6 +82,9 @@ struct MarketRow {
     std::optional<QuoteSource> only_source;  // whatever the user chose
     Qt::CaseSensitivity code_case;           // whether "sh600000" is "SH600000"
     bool (*in_hours)(const QTime& local);    // the hours while the calendar is off
+    // The exchange a code trades on. One other than the market's own (Hong
+    // Kong, the US) keeps that exchange's hours, calendar switch or not.
+    CodeExchange (*exchange_of)(const QString& code);
     // A dropped display step is said on standard output, of these quotes;
     // null: it is dropped silently.
     const char* dropped_steps_of;
@@ -121,6 +131,11 @@ public:
     void apply(const SymbolSettings& settings);
     void fetch(const QStringList& codes);
     void fetch_unless_out();
+    // The codes a tick asks for: those in session.
+    QStringList codes_to_ask() const;
+    // Whether `code` is in session: by its own exchange when that is not
+    // the market's, else by the calendar when switched on or by the hours.
+    bool in_session(const QString& code, const GateClock::Reading& now) const;
     // The next tick now, when the quotes run and no fetch is out: after a
     // sleep, or once the other market's service answers again.
     void fetch_at_once();
@@ -142,8 +157,13 @@ private:
     void take_answer(quint64 fetch, const QuoteResult& result, const QStringList& asked,
                      const QStringList& forms);
     bool follows_calendar() const;
-    bool calendar_open(session::Seconds at);
-    void schedule_session_edge(session::Seconds at);
+    bool own_hours(const QString& code) const;
+    bool by_calendar(const QString& code, const GateClock::Reading& now) const;
+    void schedule_session_edge(const GateClock::Reading& now);
+    // Codes left out of a fetch keep what they had.
+    void keep_unasked(const QStringList& asked, MarketState& answer, QuoteSeries& new_prices,
+                      QuoteSeries& new_changes) const;
 
     Context context_;
+    QStringList in_session_;  // at the last gate
 };
