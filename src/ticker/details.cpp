@@ -28,6 +28,10 @@ const char* const kPhaseNames[] = {"休市", "收盘", "午休", "开盘"};  // 
 
 const char* const kColumns[] = {"名称", "代码", "现价", "涨跌", "涨跌幅",
                                 "今开", "最高", "最低", "时间"};
+// A list that mixes exchanges names each row's, its currency, and its phase.
+const char* const kMarketColumn = "市场";
+const char* const kExchangeNames[] = {"A股", "期货", "港股 港元",
+                                      "美股 美元"};  // by session::Market
 
 QString number(const std::optional<double>& value) {
     return value ? QString::fromStdString(format_number(QuoteNumber{*value, false})) : "--";
@@ -121,8 +125,13 @@ QString Details::details_text(bool rich) {
         const MarketState& state = market->state;
         // A market is as open as the most open of its codes.
         session::Phase phase = session::Phase::holiday;
+        bool mixed = false;
+        const auto exchange_of = [market](const QString& code) {
+            return market->row.exchange_of(code).calendar;
+        };
         for (const QString& code : market->codes) {
-            phase = std::max(phase, days.phase(market->row.kind, code.toStdString(), secs));
+            phase = std::max(phase, days.phase(exchange_of(code), code.toStdString(), secs));
+            mixed = mixed || exchange_of(code) != market->row.kind;
         }
         QStringList head = {market->row.name, market->source_in_use(),
                             kPhaseNames[static_cast<int>(phase)]};
@@ -131,15 +140,26 @@ QString Details::details_text(bool rich) {
         sheet.line(head.join(" · "));
         QStringList columns;
         for (const char* column : kColumns) columns << column;
+        if (mixed) columns.insert(2, kMarketColumn);
         sheet.row(columns, true);
         for (const QString& code : market->codes) {
             const QuoteEntry* entry = state.entry_of(code);
             const QuoteEntry none;
             const QuoteEntry& e = entry ? *entry : none;
             const QString percent = e.percent ? quote_number(e.percent) + "%" : "--";
-            sheet.row({alias_of(code), code, quote_number(e.current), number(e.change), percent,
-                       number(e.open), number(e.high), number(e.low),
-                       e.time.empty() ? "--" : QString::fromStdString(e.time)});
+            const QString time = e.time.empty() ? "--" : QString::fromStdString(e.time);
+            QStringList cells = {alias_of(code),   code,          quote_number(e.current),
+                                 number(e.change), percent,       number(e.open),
+                                 number(e.high),   number(e.low), time};
+            if (mixed) {
+                const session::Market exchange = exchange_of(code);
+                cells.insert(2, kExchangeNames[static_cast<int>(exchange)]);
+                const session::Phase own = days.phase(exchange, code.toStdString(), secs);
+                if (own != session::Phase::open) {
+                    cells.last() += QString(" ") + kPhaseNames[static_cast<int>(own)];
+                }
+            }
+            sheet.row(cells);
         }
         if (!state.unknown.isEmpty()) sheet.line("未知代码: " + state.unknown.join(", "));
         if (state.failures > 0) {

@@ -42,7 +42,7 @@ void answer_stocks(TidewickApp& t, const QDateTime& at) {
     t.stocks->mode = 1;
     t.stocks->quotes->setInterval(2000);
     t.stocks->state.entries = {entry("sh600519", "贵州茅台", 1466.0, 0.34, 5),
-                             entry("sz000001", "平安银行", 11.5, -1.2, -0.14)};
+                               entry("sz000001", "平安银行", 11.5, -1.2, -0.14)};
     t.stocks->state.codes = t.stocks->codes;
     t.stocks->state.last_answer = at;
     t.stocks->prices = {QuoteNumber{1466.0}, QuoteNumber{11.5}};
@@ -143,8 +143,10 @@ private slots:
 
         // Stocks on the first pair, futures alone there too; the first code rises.
         const auto step = [&] {
-            futures ? t.show_value_futures_polling(t.futures->codes, t.view->down_style, t.view->default_style)
-                    : t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
+            futures
+                ? t.show_value_futures_polling(t.futures->codes, t.view->down_style,
+                                               t.view->default_style)
+                : t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         };
         // Switched off, stale or not, the numbers keep their colours.
         step();
@@ -159,8 +161,7 @@ private slots:
             t.stocks->applied = true;
             t.add_futures_ui();
             step();
-            QCOMPARE(t.view->pair(1).top->styleSheet(),
-                     muted ? styles::muted_light : styles::up);
+            QCOMPARE(t.view->pair(1).top->styleSheet(), muted ? styles::muted_light : styles::up);
             t.stocks->applied = false;
         }
         // A fresh answer brings the colours back.
@@ -230,7 +231,8 @@ private slots:
         set_switch(t, "hover_details", true);
         t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.toolTip(), rich);
-        QCOMPARE(t.tray_menu->tray->toolTip(), QString("股票 茅台 0.34% 平安银行 -1.2% SH99 --\n期货 黄金连续 0.5%"));
+        QCOMPARE(t.tray_menu->tray->toolTip(),
+                 QString("股票 茅台 0.34% 平安银行 -1.2% SH99 --\n期货 黄金连续 0.5%"));
         t.stocks->state.failures = 1;
         t.stocks->state.failing_since = at;
         t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
@@ -239,6 +241,51 @@ private slots:
         t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
         QCOMPARE(t.toolTip(), QString());
         QCOMPARE(t.tray_menu->tray->toolTip(), QString());
+    }
+
+    // A list across exchanges: each row names its market and currency, and
+    // a code whose exchange is not trading says so; the head line is of the
+    // most open. Tuesday 15:30 in China: A-shares closed, Hong Kong open,
+    // New York before its open; Christmas Day a holiday in both.
+    void mixed_list_names_each_exchange_data() {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("Hong Kong open")
+            << "2026-12-15 15:30:00"
+            << QStringList{"股票 · 雪球 · 开盘", "茅台 SH600519 A股 1466.0",
+                           "HK00700 HK00700 港股 港元 412.6", "AAPL AAPL 美股 美元 189.5"};
+        QTest::newRow("Christmas Day") << "2026-12-25 23:00:00"
+                                       << QStringList{"股票 · 雪球 · 收盘", "1463.0 14:32:03 收盘",
+                                                      "409.6 14:32:03 休市", "186.5 14:32:03 休市"};
+    }
+    void mixed_list_names_each_exchange() {
+        QFETCH(QString, now);
+        QFETCH(QStringList, lines);
+        TickerFixture fixture({{"alias", "SH600519", "茅台"}});
+        TidewickApp& t = fixture.ticker();
+        const QDateTime at = china(now);
+        t.clock = [at] { return at; };
+        answer_stocks(t, at.addSecs(-1));
+        t.stocks->codes = QStringList{"SH600519", "HK00700", "AAPL"};
+        t.stocks->state.codes = t.stocks->codes;
+        t.stocks->state.entries = {entry("sh600519", "", 1466.0, 0.34, 5),
+                                   entry("00700", "", 412.6, 0.5, 2),
+                                   entry("aapl", "", 189.5, 1, 2)};
+        const QString plain = t.details->details_text(false);
+        for (const QString& line : lines) {
+            QVERIFY2(plain.contains(line), qPrintable(line + " in\n" + plain));
+        }
+        if (now.endsWith("15:30:00")) {
+            for (const char* row :
+                 {"茅台 SH600519 A股 1466.0 5.0 0.34% 1465.0 1468.0 1463.0 14:32:03 收盘",
+                  "HK00700 HK00700 港股 港元 412.6 2.0 0.5% 411.6 414.6 409.6 14:32:03\n",
+                  "AAPL AAPL 美股 美元 189.5 2.0 1.0% 188.5 191.5 186.5 14:32:03 收盘"}) {
+                QVERIFY2(plain.contains(row), qPrintable(row + QString(" in\n") + plain));
+            }
+        }
+        // A list of one exchange has no such column.
+        answer_stocks(t, at.addSecs(-1));
+        QVERIFY(!t.details->details_text(false).contains("A股"));
     }
 
     // The Windows tray shows 127 characters of a tooltip: what does not fit
@@ -366,7 +413,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         const auto step = [&] {
             t.show_value_polling(t.stocks->codes, t.view->down_style, t.view->default_style);
-            t.show_value_futures_polling(t.futures->codes, t.view->down_style, t.view->default_style);
+            t.show_value_futures_polling(t.futures->codes, t.view->down_style,
+                                         t.view->default_style);
             return t.label_value->text() + " " + t.view->pair(1).top->text();
         };
         const auto point_at = [&](QLabel* label) {
