@@ -65,7 +65,8 @@ public:
         out_ += "<tr>";
         for (const QString& cell : cells) {
             out_ += head ? "<th>" + cell.toHtmlEscaped() + "</th>"
-                         : "<td align='right'>" + cell.toHtmlEscaped() + "</td>";
+                         : "<td align='right' style='white-space:nowrap'>" + cell.toHtmlEscaped() +
+                               "</td>";
         }
         out_ += "</tr>";
     }

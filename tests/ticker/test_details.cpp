@@ -216,8 +216,9 @@ private slots:
         QVERIFY(!plain.contains("<"));
         QVERIFY(!plain.contains("交易日历"));
         const QString rich = t.details->details_text(true);
-        for (const char* cell : {"<th>最高</th>", "<td align='right'>茅台</td>",
-                                 "<td align='right'>1468.0</td>", "未知代码: SH999999"}) {
+        for (const char* cell :
+             {"<th>最高</th>", "<td align='right' style='white-space:nowrap'>茅台</td>",
+              "<td align='right' style='white-space:nowrap'>1468.0</td>", "未知代码: SH999999"}) {
             QVERIFY2(rich.contains(cell), qPrintable(cell + QString(" in\n") + rich));
         }
 
