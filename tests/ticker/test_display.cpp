@@ -93,19 +93,17 @@ private slots:
             QCOMPARE(after, next);
         };
 
-        t.stocks->mode = mode;
-        t.stocks->prices = prices;
-        t.stocks->changes = changes;
-        t.view->rotation[0] = state;
-        t.show_value_polling(list, t.view->down_style, t.view->default_style);
-        check(t.label_value, t.label_rate, t.view->rotation[0]);
-
-        t.futures->mode = mode;
-        t.futures->prices = prices;
-        t.futures->changes = changes;
-        t.view->rotation[0] = state;
-        t.show_value_futures_polling(list, t.view->down_style, t.view->default_style);
-        check(t.label_value, t.label_rate, t.view->rotation[0]);
+        // Either market alone on the first pair steps the same way.
+        for (Market* market : {t.stocks, t.futures}) {
+            market->mode = mode;
+            market->prices = prices;
+            market->changes = changes;
+            t.view->rotation[0] = state;
+            market == t.stocks
+                ? t.show_value_polling(list, t.view->down_style, t.view->default_style)
+                : t.show_value_futures_polling(list, t.view->down_style, t.view->default_style);
+            check(t.label_value, t.label_rate, t.view->rotation[0]);
+        }
 
         t.stocks->applied = true;
         t.add_futures_ui();
