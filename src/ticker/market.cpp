@@ -331,7 +331,7 @@ void Market::fetch_unless_out() {
 }
 
 void Market::fetch_at_once() {
-    if (!quotes->isActive()) return;
+    if (!quotes->isActive() || fetching.out) return;
     quotes->start();  // the tick after this fetch a whole interval later
     fetch_unless_out();
 }
@@ -370,15 +370,14 @@ bool Market::in_session(const QString& code, const GateClock::Reading& now) cons
 void Market::gate() {
     const GateClock::Reading now = context_.clock.read();
     QStringList open;
-    QStringList edges;  // codes by a calendar whose session began or ended
+    QStringList closing;  // by a calendar, whose session just ended
+    bool edge = false;    // a session by a calendar began or ended
     for (const QString& code : codes) {
         const bool in = in_session(code, now);
         if (in) open << code;
-        if (by_calendar(code, now) && in != in_session_.contains(code)) edges << code;
-    }
-    QStringList closing;
-    for (const QString& code : edges) {
-        if (!open.contains(code)) closing << code;
+        if (!by_calendar(code, now) || in == in_session_.contains(code)) continue;
+        edge = true;
+        if (!in) closing << code;
     }
     in_session_ = open;
     if (!open.isEmpty()) {
@@ -388,7 +387,7 @@ void Market::gate() {
         entering = true;
         quotes->stop();
     }
-    if (!edges.isEmpty() && !fetching.out) fetch(open + closing);
+    if (edge && !fetching.out) fetch(open + closing);
     schedule_session_edge(now);
 }
 
