@@ -53,6 +53,9 @@ install_program() {
 
 # Starts the program and sets $pid and $ticker (its window).
 start_program() {
+    # A start in a new folder finds no settings an earlier start kept, so it
+    # asks nothing before the ticker shows.
+    rm -rf "${XDG_DATA_HOME:?}/Tidewick"
     "$program" >"$out" 2>&1 &
     pid=$!
     ticker=""
