@@ -61,7 +61,11 @@ check_at() {
     local at=$1 expected=$2 from
     echo "== $at in China: $expected"
     from=$(($(wc -l <"$work/sim.log") + 1))
-    TZ=Asia/Shanghai LD_PRELOAD=$faketime_lib FAKETIME="@$at" "$program" >"$out" 2>&1 &
+    # A sanitizer build wants its runtime first; libfaketime touches no
+    # allocation, so the order does not matter here.
+    TZ=Asia/Shanghai LD_PRELOAD=$faketime_lib FAKETIME="@$at" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        "$program" >"$out" 2>&1 &
     pid=$!
     wait_for 20 ticker_window || fail "no window appeared"
     wait_for 20 three_requests_since "$from" || fail "no requests at $at"
